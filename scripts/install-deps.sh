@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, testing and the demo need; skips what is present.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ make pkg-config
+  # core, command line and simulator
+  libsimpleini-dev libcli11-dev nlohmann-json3-dev
+  # desktop tool
+  qt6-base-dev libgl1-mesa-dev fonts-noto-cjk xvfb xauth
+  # tests, sanitizers, fuzzing, static checks
+  libgtest-dev libgmock-dev iproute2 clang libclang-rt-14-dev clang-tidy clang-format python3
+  # Windows builds and their tests
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+// Module names travel as bytes of the code page a Windows PC of the same language uses:
+// GBK when the language is Simplified Chinese, Windows-1252 otherwise.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nw {
+
+const char* ModuleCodePage(bool chinese);
+
+// Bytes from the network or a file, shown as UTF-8 text; bytes that do not decode become U+FFFD.
+std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese);
+std::string ModuleBytesToUtf8(std::string_view bytes);
+
+// Typed UTF-8 text as module bytes; nothing when a character has no place in the code page.
+std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, bool chinese);
+std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8);
+
+}  // namespace nw

@@ -1,0 +1,156 @@
+#include "packet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace nw {
+namespace {
+
+void PutAddress(ModulePacket& p, std::size_t at, std::uint32_t address) {
+  p.bytes[at] = static_cast<std::uint8_t>(address >> 24);
+  p.bytes[at + 1] = static_cast<std::uint8_t>(address >> 16);
+  p.bytes[at + 2] = static_cast<std::uint8_t>(address >> 8);
+  p.bytes[at + 3] = static_cast<std::uint8_t>(address);
+}
+
+void PutPort(ModulePacket& p, std::size_t at, std::uint32_t port) {
+  p.bytes[at] = static_cast<std::uint8_t>(port & 0xFF);
+  p.bytes[at + 1] = static_cast<std::uint8_t>((port >> 8) & 0xFF);
+}
+
+std::uint32_t GetAddress(const ModulePacket& p, std::size_t at) {
+  return (std::uint32_t{p.bytes[at]} << 24) | (std::uint32_t{p.bytes[at + 1]} << 16) |
+         (std::uint32_t{p.bytes[at + 2]} << 8) | std::uint32_t{p.bytes[at + 3]};
+}
+
+std::uint32_t GetPort(const ModulePacket& p, std::size_t at) {
+  return std::uint32_t{p.bytes[at]} + 256u * std::uint32_t{p.bytes[at + 1]};
+}
+
+// Text from `from` up to the next NUL, never past the packet's end; returns the NUL's position.
+std::size_t ReadText(const ModulePacket& p, std::size_t from, std::string& out) {
+  std::size_t end = from;
+  while (end < kPacketSize && p.bytes[end] != 0) ++end;
+  out.assign(reinterpret_cast<const char*>(p.bytes.data()) + std::min(from, kPacketSize),
+             end - std::min(from, end));
+  return end;
+}
+
+}  // namespace
+
+ModulePacket ModulePacket::FromDatagram(const std::uint8_t* data, std::size_t size) {
+  ModulePacket p;
+  std::memcpy(p.bytes.data(), data, std::min(size, kPacketSize));
+  return p;
+}
+
+MacAddress ModulePacket::mac() const {
+  MacAddress m;
+  std::copy_n(bytes.begin() + offset::kMac, m.size(), m.begin());
+  return m;
+}
+
+bool ModulePacket::IsZero() const {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+ModulePacket BuildRequest(Command command, const MacAddress& mac, const ModuleParams* params) {
+  ModulePacket p;
+  std::memcpy(p.bytes.data() + offset::kMagic, PACKET_MAGIC, sizeof(PACKET_MAGIC));
+  p.bytes[offset::kCommand] = command;
+  if (command == CMD_SET_CONFIG || command == CMD_GET_CONFIG || command == CMD_RESET) {
+    std::copy(mac.begin(), mac.end(), p.bytes.begin() + offset::kMac);
+  }
+  if (command == CMD_SET_CONFIG && params != nullptr) {
+    p.bytes[offset::kLength] = kParamsSize;
+    EncodeModuleParams(*params, p);
+  }
+  return p;
+}
+
+void EncodeModuleParams(const ModuleParams& params, ModulePacket& p) {
+  std::fill_n(p.bytes.begin() + offset::kName, kNameSize, 0);
+  std::copy_n(params.name.begin(), std::min(params.name.size(), kNameSize),
+              p.bytes.begin() + offset::kName);
+  // Written after the name, so a full 21-byte name has no NUL inside the block.
+  p.bytes[offset::kWorkMode] = (params.workMode >= 0 && params.workMode <= 3)
+                                   ? static_cast<std::uint8_t>(params.workMode)
+                                   : kNoWorkMode;
+  PutAddress(p, offset::kModuleIp, params.moduleIp);
+  PutAddress(p, offset::kSubnetMask, params.subnetMask);
+  PutAddress(p, offset::kGateway, params.gateway);
+  PutPort(p, offset::kModulePort, params.modulePort);
+  PutAddress(p, offset::kTargetIp, params.targetIp);
+  PutPort(p, offset::kTargetPort, params.targetPort);
+}
+
+ModuleParams DecodeModuleParams(const ModulePacket& p) {
+  ModuleParams m;
+  const auto* name = reinterpret_cast<const char*>(p.bytes.data() + offset::kName);
+  m.name.assign(name, strnlen(name, kNameSize));
+  const std::uint8_t mode = p.bytes[offset::kWorkMode];
+  m.workMode = mode <= 2 ? mode : 3;
+  m.moduleIp = GetAddress(p, offset::kModuleIp);
+  m.subnetMask = GetAddress(p, offset::kSubnetMask);
+  m.gateway = GetAddress(p, offset::kGateway);
+  m.modulePort = GetPort(p, offset::kModulePort);
+  m.targetIp = GetAddress(p, offset::kTargetIp);
+  m.targetPort = GetPort(p, offset::kTargetPort);
+  return m;
+}
+
+SearchAnswer DecodeSearchAnswer(const ModulePacket& p) {
+  SearchAnswer a;
+  const std::size_t nul = ReadText(p, offset::kBody, a.ip);
+  ReadText(p, nul + 1, a.name);
+  return a;
+}
+
+bool HasMagic(const ModulePacket& p) {
+  const auto* text = reinterpret_cast<const char*>(p.bytes.data());
+  const std::size_t len = strnlen(text, kPacketSize);
+  return len == sizeof(PACKET_MAGIC) - 1 && std::memcmp(text, PACKET_MAGIC, len) == 0;
+}
+
+bool IsReply(const ModulePacket& p, std::uint8_t expectedCode) {
+  return HasMagic(p) && p.command() == expectedCode;
+}
+
+bool SameMac(const ModulePacket& a, const ModulePacket& b) { return a.mac() == b.mac(); }
+
+std::string FormatMacText(const MacAddress& m) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
+                m[5]);
+  return text;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+MacAddress ParseMacText(std::string_view text) {
+  // Read as from a zero-filled 20-byte buffer: at most 19 characters count, separators unread.
+  char buffer[20] = {};
+  std::memcpy(buffer, text.data(), std::min<std::size_t>(text.size(), 19));
+  MacAddress m;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    m[i] = static_cast<std::uint8_t>(16 * HexDigitValue(buffer[3 * i]) +
+                                     HexDigitValue(buffer[3 * i + 1]));
+  }
+  return m;
+}
+
+std::string FormatIpv4(std::uint32_t a) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(a >> 24),
+                static_cast<int>((a >> 16) & 0xFF), static_cast<int>((a >> 8) & 0xFF),
+                static_cast<int>(a & 0xFF));
+  return text;
+}
+
+}  // namespace nw

@@ -1,0 +1,105 @@
+// The 280-byte module datagram and its 42-byte parameter block.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nw {
+
+inline constexpr std::size_t kPacketSize = 280;
+inline constexpr char PACKET_MAGIC[] = "ORVNET_MODULE";
+inline constexpr std::uint8_t REPLY_BIT = 0x80;
+
+enum Command : std::uint8_t {
+  CMD_SET_CONFIG = 1,
+  CMD_GET_CONFIG = 2,
+  CMD_RESET = 3,
+  CMD_SEARCH = 4,
+};
+
+// Byte offsets within a packet.
+namespace offset {
+inline constexpr std::size_t kMagic = 0;
+inline constexpr std::size_t kCommand = 16;
+inline constexpr std::size_t kMac = 17;
+inline constexpr std::size_t kLength = 23;
+inline constexpr std::size_t kBody = 24;
+inline constexpr std::size_t kName = 24;
+inline constexpr std::size_t kWorkMode = 45;
+inline constexpr std::size_t kModuleIp = 46;
+inline constexpr std::size_t kSubnetMask = 50;
+inline constexpr std::size_t kGateway = 54;
+inline constexpr std::size_t kModulePort = 58;
+inline constexpr std::size_t kTargetIp = 60;
+inline constexpr std::size_t kTargetPort = 64;
+}  // namespace offset
+
+inline constexpr std::size_t kMagicFieldSize = 16;
+inline constexpr std::size_t kParamsSize = 42;
+inline constexpr std::size_t kNameSize = 21;
+inline constexpr std::uint8_t kNoWorkMode = 0xFF;
+
+using MacAddress = std::array<std::uint8_t, 6>;
+
+struct ModulePacket {
+  std::array<std::uint8_t, kPacketSize> bytes{};
+
+  // A received datagram: shorter ones read as if padded with zeros, longer ones are cut at 280.
+  static ModulePacket FromDatagram(const std::uint8_t* data, std::size_t size);
+
+  std::uint8_t command() const { return bytes[offset::kCommand]; }
+  std::uint8_t length() const { return bytes[offset::kLength]; }
+  MacAddress mac() const;
+  void Clear() { bytes.fill(0); }
+  bool IsZero() const;
+  bool operator==(const ModulePacket&) const = default;
+};
+
+// One module configuration, as the Parameter form holds it.
+struct ModuleParams {
+  std::string name;           // module-name bytes in the module code page, at most 21
+  int workMode = 0;           // 0..3, or -1 when no work mode is selected
+  std::uint32_t moduleIp = 0;  // IPv4 addresses: first octet in the most significant byte
+  std::uint32_t subnetMask = 0;
+  std::uint32_t gateway = 0;
+  std::uint32_t modulePort = 0;  // form values; the low 16 bits travel
+  std::uint32_t targetIp = 0;
+  std::uint32_t targetPort = 0;
+  bool operator==(const ModuleParams&) const = default;
+};
+
+inline constexpr const char* kWorkModeNames[4] = {"TCP_Server", "TCP_Client", "UDP_Server",
+                                                  "UDP_Client"};
+
+struct SearchAnswer {
+  std::string ip;    // bytes as received
+  std::string name;  // module-name bytes as received
+};
+
+// Builds a request on an all-zero packet. The MAC is written for the addressed commands, the
+// parameter block only for CMD_SET_CONFIG.
+ModulePacket BuildRequest(Command command, const MacAddress& mac = {},
+                          const ModuleParams* params = nullptr);
+
+void EncodeModuleParams(const ModuleParams& params, ModulePacket& packet);
+ModuleParams DecodeModuleParams(const ModulePacket& packet);
+SearchAnswer DecodeSearchAnswer(const ModulePacket& packet);
+
+// The text before the first NUL equals the magic exactly.
+bool HasMagic(const ModulePacket& packet);
+// Magic and the expected reply code.
+bool IsReply(const ModulePacket& packet, std::uint8_t expectedCode);
+// Bytes 17-22 of both packets agree.
+bool SameMac(const ModulePacket& a, const ModulePacket& b);
+
+std::string FormatMacText(const MacAddress& mac);
+MacAddress ParseMacText(std::string_view text);
+int HexDigitValue(char c);
+
+// "%d.%d.%d.%d" of an address held first octet in the top byte.
+std::string FormatIpv4(std::uint32_t address);
+
+}  // namespace nw

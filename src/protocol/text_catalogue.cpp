@@ -1,0 +1,98 @@
+#include "text_catalogue.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace nw {
+
+std::atomic<bool> UseChinese{false};
+
+namespace {
+
+struct Entry {
+  const char* english;
+  const char* chinese;
+};
+
+constexpr Entry kChineseOnly(const char* text) { return {text, text}; }
+
+constexpr std::array<Entry, static_cast<std::size_t>(TextId::kCount)> kTexts = {{
+    {"Operation status:", "操作状态:"},
+    {"Invalid communication port number!", "无效的通信端口号!"},
+    {"Searching for devices...", "正在搜索设备..."},
+    {"Search device completed!", "设备搜索完成!"},
+    {"Receive failed...", "接收失败..."},
+    {"Reset successful!", "复位成功!"},
+    {"Failed to obtain configuration", "获取配置失败"},
+    {"Successfully obtained configuration", "获取配置成功"},
+    {"Configuration successful", "配置成功"},
+    {"Configuration failed", "配置失败"},
+    {"Save successful", "保存成功"},
+    {"Save failed", "保存失败"},
+    {"Please select a module from the module list now. If there are no modules in the module "
+     "list, please search for them first",
+     "请现在模块列表中选择一个模块,若模块列表中没有模块，请先搜索模块"},
+    {"ORV_Nodewright_V1.20", "ORV NET网络参数配置工具_V1.20"},
+    {"Name", "模块名"},
+    {"IP", "模块IP"},
+    {"MAC", "模块MAC"},
+    {"SEARCH MODULE", "搜索模块"},
+    {"SET MODULE", "配置模块"},
+    {"RESET MODULE", "复位模块"},
+    {"SAVE PARAMETER", "保存软件参数配置"},
+    {"Network Parameter", "网络参数配置"},
+    {"Operation", "操作"},
+    {"Module List", "模块列表"},
+    {"Work Mode:", "工作模式:"},
+    {"Module Port:", "模块端口:"},
+    {"Module IP:", "模块IP:"},
+    {"Subnet Mask:", "子网掩码:"},
+    {"Def Gateway:", "默认网关:"},
+    {"Target IP:", "目的IP:"},
+    {"Target Port:", "目的端口:"},
+    {"Module Name:", "模块名:"},
+    {"Double click to obtain the configuration of the corresponding module",
+     "双击模块列表中的模块，可以获取对应模块的配置"},
+    {"Operation Status:...", "操作状态:..."},
+    {"Adapter:", "适配器:"},
+    {"Comm Port_PC:", "本地通信端口:"},
+    {"Comm Port_DEV:", "模块通信端口:"},
+    kChineseOnly("关于 Talmira(&A)..."),
+    kChineseOnly("关于 Talmira"),
+    kChineseOnly("Talmira 1.0 版"),
+    kChineseOnly("Nodewright 网络模块配置工具"),
+    kChineseOnly("确定"),
+    kChineseOnly("SOCKET库初始化失败"),
+}};
+
+// The first non-empty of the three variables decides, as the C library does.
+const char* EffectiveLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang) {
+  const std::string_view locale = EffectiveLocale(lcAll, lcMessages, lang);
+  // language[_territory][.codeset][@modifier]
+  const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
+  return name == "zh_CN";
+}
+
+bool LocaleIsSimplifiedChinese() {
+  return LocaleIsSimplifiedChinese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                   std::getenv("LANG"));
+}
+
+const char* Text(TextId id, bool chinese) {
+  const Entry& e = kTexts.at(static_cast<std::size_t>(id));
+  return chinese ? e.chinese : e.english;
+}
+
+const char* Text(TextId id) { return Text(id, UseChinese.load(std::memory_order_relaxed)); }
+
+}  // namespace nw

@@ -1,0 +1,71 @@
+// Every caption and message of the tool in English and Simplified Chinese (UTF-8).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace nw {
+
+// True when the user's language is Simplified Chinese. Decided once at start.
+extern std::atomic<bool> UseChinese;
+
+// zh with territory CN from LC_ALL, then LC_MESSAGES, then LANG; everything else is English.
+bool LocaleIsSimplifiedChinese();
+bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang);
+
+enum class TextId {
+  // Status line and messages
+  StatusPrefix,
+  InvalidCommPort,
+  Searching,
+  SearchCompleted,
+  ReceiveFailed,
+  ResetSuccessful,
+  ReadFailed,
+  ReadSucceeded,
+  WriteSucceeded,
+  WriteFailed,
+  SaveSucceeded,
+  SaveFailed,
+  SelectModulePrompt,
+  // Window and columns
+  WindowCaption,
+  ColumnName,
+  ColumnIp,
+  ColumnMac,
+  // Buttons, group boxes and labels
+  SearchModule,
+  SetModule,
+  ResetModule,
+  SaveParameter,
+  NetworkParameterGroup,
+  OperationGroup,
+  ModuleListGroup,
+  WorkModeLabel,
+  ModulePortLabel,
+  ModuleIpLabel,
+  SubnetMaskLabel,
+  GatewayLabel,
+  TargetIpLabel,
+  TargetPortLabel,
+  ModuleNameLabel,
+  DoubleClickHint,
+  StatusInitial,
+  AdapterLabel,
+  LocalPortLabel,
+  DevicePortLabel,
+  // Texts that exist only in Chinese
+  AboutMenuItem,
+  AboutCaption,
+  AboutVersionLine,
+  AboutSecondLine,
+  AboutOk,
+  SocketStartupFailed,
+  kCount
+};
+
+// The text in the language chosen by UseChinese.
+const char* Text(TextId id);
+const char* Text(TextId id, bool chinese);
+
+}  // namespace nw

@@ -1,0 +1,214 @@
+#include "udp_socket.h"
+
+#include <cstring>
+#include <utility>
+
+#ifndef _WIN32
+#include <net/if.h>
+#endif
+
+namespace nw {
+namespace {
+
+sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(address);
+  return a;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept
+    : handle_(std::exchange(other.handle_, platform::kInvalidSocket)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, platform::kInvalidSocket);
+  }
+  return *this;
+}
+
+int UdpSocket::Open() {
+  Close();
+  handle_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+  return IsOpen() ? 0 : platform::LastSocketError();
+}
+
+void UdpSocket::Close() {
+  if (IsOpen()) platform::CloseSocket(std::exchange(handle_, platform::kInvalidSocket));
+}
+
+int UdpSocket::BindAddress(std::uint32_t address, std::uint16_t port) {
+  const sockaddr_in a = MakeAddress(address, port);
+  if (::bind(handle_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    return platform::LastSocketError();
+  }
+  return 0;
+}
+
+int UdpSocket::BindToDevice(const std::string& device) {
+#ifdef SO_BINDTODEVICE
+  if (::setsockopt(handle_, SOL_SOCKET, SO_BINDTODEVICE, device.c_str(),
+                   static_cast<socklen_t>(device.size())) != 0) {
+    return platform::LastSocketError();
+  }
+  return 0;
+#else
+  (void)device;
+  return 0;
+#endif
+}
+
+int UdpSocket::Bind(const AdapterBinding& adapter, std::uint16_t port) {
+#ifdef SO_BINDTODEVICE
+  if (!adapter.device.empty()) {
+    if (const int error = BindToDevice(adapter.device); error != 0) return error;
+    return BindAddress(INADDR_ANY, port);
+  }
+#endif
+  // inet_addr rules: an empty or unreadable text gives 255.255.255.255, which does not bind.
+  return BindAddress(ntohl(inet_addr(adapter.ip.c_str())), port);
+}
+
+void UdpSocket::EnableBroadcast() {
+  int on = 1;
+  ::setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+void UdpSocket::SetReceiveTimeout(int milliseconds) {
+#ifdef _WIN32
+  DWORD value = static_cast<DWORD>(milliseconds);
+#else
+  timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
+#endif
+  ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
+               sizeof value);
+}
+
+int UdpSocket::SetReceiveBuffer(int bytes) {
+  ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+               sizeof bytes);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  ::getsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);
+  return granted;
+}
+
+std::uint16_t UdpSocket::LocalPort() const {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
+int UdpSocket::SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address,
+                      std::uint16_t port, const AdapterBinding* source) {
+  sockaddr_in to = MakeAddress(address, port);
+#if defined(IP_PKTINFO) && !defined(_WIN32)
+  if (source != nullptr && source->index != 0) {
+    // Leave from the adapter's own address and device, whatever the routing table prefers.
+    iovec iov{const_cast<std::uint8_t*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(source->index);
+    info.ipi_spec_dst.s_addr = inet_addr(source->ip.c_str());
+    if (info.ipi_spec_dst.s_addr == INADDR_NONE) info.ipi_spec_dst.s_addr = INADDR_ANY;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    if (::sendmsg(handle_, &msg, 0) < 0) return platform::LastSocketError();
+    return 0;
+  }
+#else
+  (void)source;
+#endif
+  if (::sendto(handle_, reinterpret_cast<const char*>(data), static_cast<int>(size), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    return platform::LastSocketError();
+  }
+  return 0;
+}
+
+WaitResult UdpSocket::Wait(int timeoutMs, int& error) {
+  pollfd p{};
+  p.fd = handle_;
+  p.events = POLLIN;
+  const int r = platform::Poll(&p, 1, timeoutMs);
+  if (r < 0) {
+    error = platform::LastSocketError();
+#ifndef _WIN32
+    if (error == EINTR) return WaitResult::kTimeout;
+#endif
+    return WaitResult::kError;
+  }
+  return r == 0 ? WaitResult::kTimeout : WaitResult::kReadable;
+}
+
+#if defined(__linux__)
+int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max) {
+  constexpr std::size_t kBatch = 64;
+  while (max > 0) {
+    const std::size_t n = std::min(max, kBatch);
+    ReceivedDatagram slots[kBatch];
+    iovec iov[kBatch];
+    sockaddr_in from[kBatch];
+    mmsghdr msgs[kBatch];
+    std::memset(msgs, 0, sizeof msgs);
+    for (std::size_t i = 0; i < n; ++i) {
+      iov[i] = {slots[i].packet.bytes.data(), kPacketSize};
+      msgs[i].msg_hdr.msg_name = &from[i];
+      msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+      msgs[i].msg_hdr.msg_iov = &iov[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int got = ::recvmmsg(handle_, msgs, static_cast<unsigned>(n), MSG_DONTWAIT, nullptr);
+    if (got < 0) {
+      const int error = errno;
+      return (error == EAGAIN || error == EWOULDBLOCK) ? 0 : error;
+    }
+    for (int i = 0; i < got; ++i) {
+      slots[i].size = msgs[i].msg_len;
+      slots[i].truncated = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+      slots[i].fromIp = ntohl(from[i].sin_addr.s_addr);
+      slots[i].fromPort = ntohs(from[i].sin_port);
+      out.push_back(slots[i]);
+    }
+    max -= static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < n) return 0;
+  }
+  return 0;
+}
+#else
+int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max) {
+  for (; max > 0; --max) {
+    int error = 0;
+    if (Wait(0, error) != WaitResult::kReadable) return error;
+    ReceivedDatagram d;
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const int got = ::recvfrom(handle_, reinterpret_cast<char*>(d.packet.bytes.data()),
+                               static_cast<int>(kPacketSize), 0,
+                               reinterpret_cast<sockaddr*>(&from), &length);
+    if (got < 0) return platform::LastSocketError();
+    d.size = static_cast<std::size_t>(got);
+    d.fromIp = ntohl(from.sin_addr.s_addr);
+    d.fromPort = ntohs(from.sin_port);
+    out.push_back(d);
+  }
+  return 0;
+}
+#endif
+
+}  // namespace nw
