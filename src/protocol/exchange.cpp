@@ -64,9 +64,10 @@ class ExchangeWorker {
   ExchangeWorker(ExchangeContext& c, UdpSocket socket, ModulePacket request, ReplyHandler handler,
                  ControlId reenable)
       : c_(c), socket_(std::move(socket)), request_(request), handler_(handler),
-        reenable_(reenable), adapter_(c.adapter), devicePort_(c.devicePort) {}
+        reenable_(reenable), adapter_(c.adapter), devicePort_(c.devicePort), tap_(c.tap) {}
 
   void Run() {
+    if (tap_) tap_(true, request_.bytes.data(), kPacketSize, kBroadcast, devicePort_);
     if (const int error = socket_.SendTo(request_.bytes.data(), kPacketSize, kBroadcast,
                                          devicePort_, &adapter_);
         error != 0) {
@@ -124,6 +125,7 @@ class ExchangeWorker {
       return Step::kEnd;
     }
     for (const ReceivedDatagram& d : pending_) {
+      if (tap_) tap_(false, d.packet.bytes.data(), d.size, d.fromIp, d.fromPort);
       // A datagram longer than any module sends cannot be an answer: dropped like foreign ones.
       if (d.truncated || !HasMagic(d.packet)) continue;
       const int result = handler_(request_, d.packet, ui_);
@@ -160,6 +162,7 @@ class ExchangeWorker {
   const ControlId reenable_;
   const AdapterBinding adapter_;
   const std::uint16_t devicePort_;
+  const DatagramTap tap_;
   WindowUpdates ui_;
   std::vector<ReceivedDatagram> pending_;
 };

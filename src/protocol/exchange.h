@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,10 @@ enum ReplyResult : int {
 // its arguments and sends window changes through `ui`.
 using ReplyHandler = int (*)(const ModulePacket& request, const ModulePacket& reply,
                              WindowUpdates& ui);
+
+// Sees every datagram the worker sends or receives, on the worker thread (troubleshooting output).
+using DatagramTap = std::function<void(bool outgoing, const std::uint8_t* data, std::size_t size,
+                                       std::uint32_t address, std::uint16_t port)>;
 
 struct ExchangeTiming {
   std::chrono::milliseconds receiveTimeout{1000};
@@ -51,6 +56,7 @@ class ExchangeContext {
   std::uint16_t localPort = 0;
   MacAddress adapterMac{};   // shown in the bind trace only
   AdapterBinding adapter;    // adapterIp and the device the socket binds to
+  DatagramTap tap;           // optional; set while idle
 
   bool SocketOpen() const { return socket_.IsOpen(); }
   // Closes the socket that was opened for the next exchange (the adapter changed).
