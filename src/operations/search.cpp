@@ -8,8 +8,7 @@ namespace nw {
 
 ModuleRow SearchAnswerRow(const ModulePacket& reply) {
   const SearchAnswer answer = DecodeSearchAnswer(reply);
-  return {ModuleBytesToUtf8(answer.name), ModuleBytesToUtf8(answer.ip),
-          FormatMacText(reply.mac())};
+  return {ModuleBytesToUtf8(answer.name), ModuleBytesToUtf8(answer.ip), FormatMacText(reply.mac())};
 }
 
 void OnSearch(ExchangeContext& c) {

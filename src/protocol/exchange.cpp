@@ -63,13 +63,19 @@ class ExchangeWorker {
  public:
   ExchangeWorker(ExchangeContext& c, UdpSocket socket, ModulePacket request, ReplyHandler handler,
                  ControlId reenable)
-      : c_(c), socket_(std::move(socket)), request_(request), handler_(handler),
-        reenable_(reenable), adapter_(c.adapter), devicePort_(c.devicePort), tap_(c.tap) {}
+      : c_(c),
+        socket_(std::move(socket)),
+        request_(request),
+        handler_(handler),
+        reenable_(reenable),
+        adapter_(c.adapter),
+        devicePort_(c.devicePort),
+        tap_(c.tap) {}
 
   void Run() {
     if (tap_) tap_(true, request_.bytes.data(), kPacketSize, kBroadcast, devicePort_);
-    if (const int error = socket_.SendTo(request_.bytes.data(), kPacketSize, kBroadcast,
-                                         devicePort_, &adapter_);
+    if (const int error =
+            socket_.SendTo(request_.bytes.data(), kPacketSize, kBroadcast, devicePort_, &adapter_);
         error != 0) {
       ui_.Report(FormatErrorReport("sendto", error));
     } else {
@@ -113,17 +119,16 @@ class ExchangeWorker {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WaitResult::kTimeout;
-      const WaitResult r = socket_.Wait(static_cast<int>(std::min(left, kStopCheck).count()), error);
+      const WaitResult r =
+          socket_.Wait(static_cast<int>(std::min(left, kStopCheck).count()), error);
       if (r != WaitResult::kTimeout || c_.stop_.load()) return r;
     }
   }
 
   Step HandlePending() {
     pending_.clear();
-    if (const int error = socket_.ReceivePending(pending_, kDrainLimit); error != 0) {
-      ui_.Report(FormatErrorReport("recvfrom", error));
-      return Step::kEnd;
-    }
+    // Datagrams that arrived before a receive error are still handled, in arrival order.
+    const int error = socket_.ReceivePending(pending_, kDrainLimit);
     for (const ReceivedDatagram& d : pending_) {
       if (tap_) tap_(false, d.packet.bytes.data(), d.size, d.fromIp, d.fromPort);
       // A datagram longer than any module sends cannot be an answer: dropped like foreign ones.
@@ -133,6 +138,10 @@ class ExchangeWorker {
       if (result != REPLY_DONE) return Step::kEnd;
       if (request_.command() == CMD_SEARCH) continue;
       if (request_.command() == CMD_RESET) ui_.Report(Text(TextId::ResetSuccessful));
+      return Step::kEnd;
+    }
+    if (error != 0) {
+      ui_.Report(FormatErrorReport("recvfrom", error));
       return Step::kEnd;
     }
     return Step::kGoOn;
@@ -224,8 +233,8 @@ void StartExchange(ExchangeContext& c, ReplyHandler handler, ControlId reenable)
   if (c.worker_.joinable()) c.worker_.join();  // the previous worker has already finished
   c.busy_.store(true);
   c.stop_.store(false);
-  auto worker = std::make_shared<ExchangeWorker>(c, std::move(c.socket_), c.request, handler,
-                                                 reenable);
+  auto worker =
+      std::make_shared<ExchangeWorker>(c, std::move(c.socket_), c.request, handler, reenable);
   try {
     c.worker_ = std::thread([worker] { worker->Run(); });
   } catch (const std::system_error& e) {

@@ -34,7 +34,7 @@ using DatagramTap = std::function<void(bool outgoing, const std::uint8_t* data, 
 
 struct ExchangeTiming {
   std::chrono::milliseconds receiveTimeout{1000};
-  int extraWaits = 3;               // timeouts in a row tolerated before silence ends it
+  int extraWaits = 3;                // timeouts in a row tolerated before silence ends it
   int receiveBufferBytes = 4 << 20;  // asked of the kernel so a burst of answers fits
 };
 
@@ -54,9 +54,9 @@ class ExchangeContext {
   ModulePacket request;  // built before StartExchange; all zero while idle
   std::uint16_t devicePort = 0;
   std::uint16_t localPort = 0;
-  MacAddress adapterMac{};   // shown in the bind trace only
-  AdapterBinding adapter;    // adapterIp and the device the socket binds to
-  DatagramTap tap;           // optional; set while idle
+  MacAddress adapterMac{};  // shown in the bind trace only
+  AdapterBinding adapter;   // adapterIp and the device the socket binds to
+  DatagramTap tap;          // optional; set while idle
 
   bool SocketOpen() const { return socket_.IsOpen(); }
   // Closes the socket that was opened for the next exchange (the adapter changed).

@@ -60,8 +60,8 @@ struct ModulePacket {
 
 // One module configuration, as the Parameter form holds it.
 struct ModuleParams {
-  std::string name;           // module-name bytes in the module code page, at most 21
-  int workMode = 0;           // 0..3, or -1 when no work mode is selected
+  std::string name;            // module-name bytes in the module code page, at most 21
+  int workMode = 0;            // 0..3, or -1 when no work mode is selected
   std::uint32_t moduleIp = 0;  // IPv4 addresses: first octet in the most significant byte
   std::uint32_t subnetMask = 0;
   std::uint32_t gateway = 0;

@@ -19,10 +19,10 @@ struct AdapterBinding {
 };
 
 struct ReceivedDatagram {
-  ModulePacket packet;      // zero-padded to 280 bytes
-  std::size_t size = 0;     // bytes received (up to 280)
-  bool truncated = false;   // the datagram was longer than 280 bytes
-  std::uint32_t fromIp = 0; // first octet in the top byte
+  ModulePacket packet;       // zero-padded to 280 bytes
+  std::size_t size = 0;      // bytes received (up to 280)
+  bool truncated = false;    // the datagram was longer than 280 bytes
+  std::uint32_t fromIp = 0;  // first octet in the top byte
   std::uint16_t fromPort = 0;
 };
 
@@ -56,12 +56,13 @@ class UdpSocket {
   std::uint16_t LocalPort() const;
 
   // Sends one datagram. With a source adapter, the datagram leaves from its address and device.
-  int SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address,
-             std::uint16_t port, const AdapterBinding* source = nullptr);
+  int SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t address, std::uint16_t port,
+             const AdapterBinding* source = nullptr);
 
   WaitResult Wait(int timeoutMs, int& error);
   // Appends every datagram that is already waiting, at most `max`, without blocking.
-  // 0, or an error number.
+  // 0, or an error number; datagrams read before the error stay appended. On Windows a datagram
+  // longer than 280 bytes is such an error (WSAEMSGSIZE); elsewhere it arrives truncated.
   int ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max);
 
  private:

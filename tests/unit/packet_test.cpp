@@ -17,8 +17,8 @@ ModulePacket GoldenReadReply() {
   p.bytes[23] = 42;
   std::memcpy(&p.bytes[24], "NET MODULE", 10);
   p.bytes[45] = 1;
-  const std::uint8_t body[] = {192, 168, 1, 1,  255, 255, 255, 0, 192, 168,
-                               1,   2,   0x64, 0x04, 192, 168, 1,  3,  0x60, 0xEA};
+  const std::uint8_t body[] = {192, 168, 1,    1,    255, 255, 255, 0, 192,  168,
+                               1,   2,   0x64, 0x04, 192, 168, 1,   3, 0x60, 0xEA};
   std::memcpy(&p.bytes[46], body, sizeof body);
   return p;
 }
