@@ -1,0 +1,90 @@
+#include "arguments.h"
+
+#include <cctype>
+
+#include "protocol/codepage.h"
+
+namespace nw::cli {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A run of 1..maxDigits decimal digits as a number; nothing otherwise.
+std::optional<std::uint32_t> Decimal(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return v;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<MacAddress> ParseMacArgument(std::string_view text) {
+  constexpr std::size_t kLength = 17;
+  if (text.size() != kLength) return std::nullopt;
+  const char separator = text[2];
+  if (separator != ':' && separator != '-') return std::nullopt;
+  MacAddress mac{};
+  for (std::size_t i = 0; i < mac.size(); ++i) {
+    const char high = text[3 * i];
+    const char low = text[3 * i + 1];
+    if (!std::isxdigit(static_cast<unsigned char>(high)) ||
+        !std::isxdigit(static_cast<unsigned char>(low))) {
+      return std::nullopt;
+    }
+    if (i < mac.size() - 1 && text[3 * i + 2] != separator) return std::nullopt;
+    mac[i] = static_cast<std::uint8_t>(HexDigitValue(high) * 16 + HexDigitValue(low));
+  }
+  return mac;
+}
+
+std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text) {
+  std::uint32_t address = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = text.find('.');
+    const bool last = part == 3;
+    if (last != (dot == std::string_view::npos)) return std::nullopt;
+    const auto octet = Decimal(text.substr(0, dot), 3);
+    if (!octet || *octet > 255) return std::nullopt;
+    address = (address << 8) | *octet;
+    text = last ? std::string_view{} : text.substr(dot + 1);
+  }
+  return address;
+}
+
+std::optional<std::uint16_t> ParsePortArgument(std::string_view text) {
+  const auto v = Decimal(text, 5);
+  if (!v || *v > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*v);
+}
+
+std::optional<int> ParseWorkModeArgument(std::string_view text) {
+  for (int i = 0; i < 4; ++i) {
+    if (EqualNoCase(text, kWorkModeNames[i])) return i;
+  }
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') return text[0] - '0';
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese) {
+  auto bytes = Utf8ToModuleBytes(utf8, chinese);
+  if (!bytes || bytes->size() > kNameSize) return std::nullopt;
+  if (bytes->find('\0') != std::string::npos) return std::nullopt;  // would end the name early
+  return bytes;
+}
+
+}  // namespace nw::cli

@@ -1,0 +1,29 @@
+// Readers of the values typed on the command line. Plain functions: nothing, or the value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/packet.h"
+
+namespace nw::cli {
+
+// Six two-digit hex numbers joined by ':' or by '-' (one kind throughout), any case.
+std::optional<MacAddress> ParseMacArgument(std::string_view text);
+
+// Dotted IPv4: four decimal numbers 0-255 of one to three digits. First octet in the top byte.
+std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text);
+
+// A decimal port 0-65535 (one to five digits).
+std::optional<std::uint16_t> ParsePortArgument(std::string_view text);
+
+// TCP_Server, TCP_Client, UDP_Server, UDP_Client in any case, or the index 0-3.
+std::optional<int> ParseWorkModeArgument(std::string_view text);
+
+// A typed UTF-8 name as module bytes: nothing when a character has no place in the module code
+// page or the bytes exceed the 21 the module keeps.
+std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese);
+
+}  // namespace nw::cli

@@ -1,0 +1,134 @@
+// nodewright-cli: search, read, write and reset modules from a terminal.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "arguments.h"
+#include "commands.h"
+#include "protocol/text_catalogue.h"
+
+namespace {
+
+using nw::cli::ConfigChanges;
+using nw::cli::GlobalOptions;
+
+struct SetTexts {
+  std::optional<std::string> name, mode, ip, mask, gateway, port, targetIp, targetPort;
+};
+
+struct Subcommands {
+  CLI::App* adapters;
+  CLI::App* search;
+  CLI::App* get;
+  CLI::App* set;
+  CLI::App* reset;
+};
+
+void AddGlobalOptions(CLI::App& app, GlobalOptions& o) {
+  app.add_option("--adapter", o.adapter,
+                 "Adapter to use: its number in `adapters` or its interface name (default: 1)");
+  app.add_option("--local-port", o.localPort, "The tool's own communication port")
+      ->capture_default_str();
+  app.add_option("--device-port", o.devicePort, "The modules' communication port")
+      ->capture_default_str();
+  app.add_flag("--json", o.json, "One JSON document on stdout");
+  app.add_flag("--verbose", o.verbose, "Every datagram and the debug traces on stderr");
+  app.add_option("--timeout-ms", o.timeoutMs)->group("")->check(CLI::Range(1, 60000));
+}
+
+void AddSetOptions(CLI::App& set, SetTexts& t) {
+  set.add_option("--name", t.name, "Module name (at most 21 bytes in the module code page)");
+  set.add_option("--mode", t.mode, "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
+  set.add_option("--ip", t.ip, "Module IP address");
+  set.add_option("--mask", t.mask, "Subnet mask");
+  set.add_option("--gateway", t.gateway, "Default gateway");
+  set.add_option("--port", t.port, "Module port (0-65535)");
+  set.add_option("--target-ip", t.targetIp, "Target IP address");
+  set.add_option("--target-port", t.targetPort, "Target port (0-65535)");
+}
+
+Subcommands AddSubcommands(CLI::App& app, std::string& mac, SetTexts& setTexts) {
+  Subcommands s{};
+  s.adapters = app.add_subcommand("adapters", "List the network adapters");
+  s.search = app.add_subcommand("search", "Find the modules on the adapter's network");
+  s.get = app.add_subcommand("get", "Read a module's configuration");
+  s.set = app.add_subcommand("set", "Change the given fields of a module's configuration");
+  s.reset = app.add_subcommand("reset", "Reset a module");
+  for (CLI::App* c : {s.get, s.set, s.reset}) {
+    c->add_option("MAC", mac, "The module's MAC, e.g. 02:00:00:00:00:01")->required();
+  }
+  AddSetOptions(*s.set, setTexts);
+  app.require_subcommand(1);
+  return s;
+}
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
+  return nw::cli::kExitUsage;
+}
+
+// Reads one typed value; false after printing what was wrong with it.
+template <typename T, typename Parser>
+bool Read(const std::optional<std::string>& text, std::optional<T>& out, Parser parse,
+          const char* option, const char* expected) {
+  if (!text) return true;
+  out = parse(*text);
+  if (out) return true;
+  UsageError(std::string(option) + " \"" + *text + "\": " + expected);
+  return false;
+}
+
+bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
+  using namespace nw::cli;
+  constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
+  constexpr const char* kPort = "not a port (a number 0-65535)";
+  const auto name = [](const std::string& s) {
+    return ParseModuleNameArgument(s, nw::UseChinese.load());
+  };
+  return Read(t.name, c.name, name, "--name",
+              "cannot be a module name (at most 21 bytes in the module code page)") &&
+         Read(t.mode, c.mode, ParseWorkModeArgument, "--mode",
+              "not a work mode (TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3)") &&
+         Read(t.ip, c.ip, ParseIpv4Argument, "--ip", kAddress) &&
+         Read(t.mask, c.mask, ParseIpv4Argument, "--mask", kAddress) &&
+         Read(t.gateway, c.gateway, ParseIpv4Argument, "--gateway", kAddress) &&
+         Read(t.port, c.port, ParsePortArgument, "--port", kPort) &&
+         Read(t.targetIp, c.targetIp, ParseIpv4Argument, "--target-ip", kAddress) &&
+         Read(t.targetPort, c.targetPort, ParsePortArgument, "--target-port", kPort);
+}
+
+int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
+             const SetTexts& setTexts) {
+  using namespace nw::cli;
+  if (s.adapters->parsed()) return RunAdapters(options);
+  if (s.search->parsed()) return RunSearch(options);
+  const auto mac = ParseMacArgument(macText);
+  if (!mac) {
+    return UsageError("MAC \"" + macText + "\": six two-digit hex numbers joined by ':' or '-'");
+  }
+  if (s.get->parsed()) return RunGet(options, *mac);
+  if (s.reset->parsed()) return RunReset(options, *mac);
+  ConfigChanges changes;
+  if (!ReadChanges(setTexts, changes)) return kExitUsage;
+  return RunSet(options, *mac, changes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nw::UseChinese = nw::LocaleIsSimplifiedChinese();
+  CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
+  GlobalOptions options;
+  std::string mac;
+  SetTexts setTexts;
+  const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
+  AddGlobalOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return nw::cli::kExitUsage;
+  }
+  return Dispatch(subcommands, options, mac, setTexts);
+}

@@ -1,0 +1,36 @@
+// The simulator's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "virtual_module.h"
+
+namespace nw::sim {
+
+struct SimOptions {
+  int modules = 1;
+  int first = 1;                 // number of the first module (names, MACs and IPs count on)
+  std::string interface = "lo";  // the only adapter the simulator hears and answers on
+  std::uint16_t port = 50000;    // the modules' communication port; 0 picks a free one
+  bool unicast = false;          // answer the requester directly instead of by broadcast
+  int delayMs = 0;               // every module waits this long before answering
+  int foreignIntervalMs = 0;     // datagrams without the magic text at this interval; 0: none
+  int foreignCount = 0;          // stop the foreign datagrams after this many; 0: no limit
+  bool verbose = false;
+  std::vector<FaultSwitch> faults;
+};
+
+enum class ParseOutcome { kRun, kExit };
+
+// Reads the command line. kExit with `exitCode` for --help (0) and for bad usage (1, with
+// `error` set).
+ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& options, int& exitCode,
+                             std::string& error);
+
+// The modules the options describe, each with the faults meant for it.
+std::vector<VirtualModule> MakeModules(const SimOptions& options);
+
+}  // namespace nw::sim

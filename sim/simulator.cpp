@@ -1,0 +1,128 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace nw::sim {
+namespace {
+
+constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
+constexpr int kStopCheckMs = 50;
+constexpr char kForeignText[] = "NOT A MODULE DATAGRAM ";
+
+const char* CommandName(std::uint8_t command) {
+  switch (command) {
+    case CMD_SET_CONFIG:
+      return "write";
+    case CMD_GET_CONFIG:
+      return "read";
+    case CMD_RESET:
+      return "reset";
+    case CMD_SEARCH:
+      return "search";
+    default:
+      return "unknown";
+  }
+}
+
+Datagram ForeignDatagram() {
+  Datagram d(kPacketSize);
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    d[i] = static_cast<std::uint8_t>(kForeignText[i % (sizeof kForeignText - 1)]);
+  }
+  return d;
+}
+
+}  // namespace
+
+Simulator::Simulator(SimOptions options, std::vector<VirtualModule> modules)
+    : options_(std::move(options)), modules_(std::move(modules)) {}
+
+std::optional<std::string> Simulator::Open() {
+  if (const int e = socket_.Open(); e != 0) return "socket: " + std::string(std::strerror(e));
+  socket_.EnableBroadcast();
+  if (const int e = socket_.BindToDevice(options_.interface); e != 0) {
+    return "interface " + options_.interface + ": " + std::strerror(e);
+  }
+  if (const int e = socket_.BindAddress(0, options_.port); e != 0) {
+    return "port " + std::to_string(options_.port) + ": " + std::strerror(e);
+  }
+  return std::nullopt;
+}
+
+int Simulator::Run(const std::atomic<bool>& stop, const std::atomic<bool>& stopForeign) {
+  std::vector<ReceivedDatagram> received;
+  while (!stop.load()) {
+    const auto now = Clock::now();
+    SendDue(now);
+    SendForeign(now, stopForeign.load());
+    int error = 0;
+    const WaitResult r = socket_.Wait(WaitMs(Clock::now()), error);
+    if (r == WaitResult::kError) return error;
+    if (r != WaitResult::kReadable) continue;
+    received.clear();
+    if (const int e = socket_.ReceivePending(received, 64); e != 0) return e;
+    for (const ReceivedDatagram& d : received) Handle(d);
+  }
+  return 0;
+}
+
+void Simulator::Handle(const ReceivedDatagram& d) {
+  if (!IsRequest(d.packet)) return;  // the modules' own answers and anything foreign
+  const std::uint32_t to = options_.unicast ? d.fromIp : kBroadcast;
+  int answers = 0;
+  const auto now = Clock::now();
+  for (VirtualModule& m : modules_) {
+    const auto when = now + std::chrono::milliseconds(m.faults().delayMs);
+    for (Datagram& bytes : m.Answer(d.packet)) {
+      due_.emplace(when, Outgoing{std::move(bytes), to, d.fromPort});
+      ++answers;
+    }
+  }
+  if (options_.foreignIntervalMs > 0 && !foreignTarget_) {
+    foreignTarget_ = Outgoing{ForeignDatagram(), to, d.fromPort};
+    nextForeign_ = now + std::chrono::milliseconds(options_.foreignIntervalMs);
+  }
+  if (options_.verbose) {
+    std::fprintf(stderr, "sim: %s request (0x%02X) for %s from %s:%u: %d answer(s)\n",
+                 CommandName(d.packet.command()), d.packet.command(),
+                 FormatMacText(d.packet.mac()).c_str(), FormatIpv4(d.fromIp).c_str(),
+                 static_cast<unsigned>(d.fromPort), answers);
+  }
+}
+
+void Simulator::SendDue(Clock::time_point now) {
+  while (!due_.empty() && due_.begin()->first <= now) {
+    Send(due_.begin()->second);
+    due_.erase(due_.begin());
+  }
+}
+
+void Simulator::SendForeign(Clock::time_point now, bool stopped) {
+  if (!foreignTarget_ || stopped || now < nextForeign_) return;
+  if (options_.foreignCount > 0 && foreignSent_ >= options_.foreignCount) return;
+  Send(*foreignTarget_);
+  ++foreignSent_;
+  nextForeign_ = now + std::chrono::milliseconds(options_.foreignIntervalMs);
+}
+
+int Simulator::WaitMs(Clock::time_point now) const {
+  auto wait = std::chrono::milliseconds(kStopCheckMs);
+  const auto until = [&](Clock::time_point t) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - now);
+    wait = std::min(wait, std::max(left, std::chrono::milliseconds(0)));
+  };
+  if (!due_.empty()) until(due_.begin()->first);
+  if (foreignTarget_) until(nextForeign_);
+  return static_cast<int>(wait.count());
+}
+
+void Simulator::Send(const Outgoing& o) {
+  if (const int e = socket_.SendTo(o.bytes.data(), o.bytes.size(), o.address, o.port); e != 0) {
+    std::fprintf(stderr, "sim: sending to %s:%u failed: %s\n", FormatIpv4(o.address).c_str(),
+                 static_cast<unsigned>(o.port), std::strerror(e));
+  }
+}
+
+}  // namespace nw::sim

@@ -1,0 +1,124 @@
+#include "virtual_module.h"
+
+#include <algorithm>
+
+namespace nw::sim {
+namespace {
+
+constexpr std::uint32_t Ipv4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+ModuleParams DefaultConfig(int number) {
+  ModuleParams p;
+  p.name = "SIM MODULE " + std::to_string(number);
+  p.workMode = 0;
+  // 192.168.1.101 for module 1, counting on through the following addresses.
+  p.moduleIp = Ipv4(192, 168, 1, 100) + static_cast<std::uint32_t>(number);
+  p.subnetMask = Ipv4(255, 255, 255, 0);
+  p.gateway = Ipv4(192, 168, 1, 1);
+  p.modulePort = 8000;
+  p.targetIp = Ipv4(192, 168, 1, 10);
+  p.targetPort = 9000;
+  return p;
+}
+
+Datagram ToDatagram(const ModulePacket& packet, bool oversized) {
+  Datagram d(packet.bytes.begin(), packet.bytes.end());
+  if (oversized) d.resize(kOversizedBytes, 0xEE);
+  return d;
+}
+
+}  // namespace
+
+bool IsRequest(const ModulePacket& packet) {
+  const std::uint8_t c = packet.command();
+  return HasMagic(packet) && c >= CMD_SET_CONFIG && c <= CMD_SEARCH;
+}
+
+VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(std::move(faults)) {
+  mac_ = {0x02,
+          0x00,
+          0x00,
+          0x00,
+          static_cast<std::uint8_t>((number >> 8) & 0xFF),
+          static_cast<std::uint8_t>(number & 0xFF)};
+  ModulePacket p;
+  EncodeModuleParams(DefaultConfig(number), p);
+  std::copy_n(p.bytes.begin() + offset::kBody, kParamsSize, block_.begin());
+}
+
+ModuleParams VirtualModule::config() const {
+  ModulePacket p;
+  std::copy(block_.begin(), block_.end(), p.bytes.begin() + offset::kBody);
+  return DecodeModuleParams(p);
+}
+
+std::vector<Datagram> VirtualModule::Answer(const ModulePacket& request) {
+  if (!IsRequest(request)) return {};
+  const std::uint8_t command = request.command();
+  if (command != CMD_SEARCH && request.mac() != mac_) return {};
+  if (faults_.silent) return {};  // hears nothing, keeps nothing
+  ModulePacket reply;
+  switch (command) {
+    case CMD_SEARCH:
+      reply = AnswerSearch();
+      break;
+    case CMD_GET_CONFIG:
+      reply = AnswerRead();
+      break;
+    case CMD_SET_CONFIG:
+      reply = AnswerWrite(request);
+      break;
+    default:
+      reply = Reply(CMD_RESET | REPLY_BIT);
+      break;
+  }
+  if (faults_.otherCode) reply.bytes[offset::kCommand] = OtherCode(command);
+  std::vector<Datagram> out{ToDatagram(reply, faults_.oversized)};
+  if (faults_.duplicate) out.push_back(out.front());
+  return out;
+}
+
+ModulePacket VirtualModule::Reply(std::uint8_t command) const {
+  ModulePacket p;
+  std::copy_n(PACKET_MAGIC, sizeof PACKET_MAGIC, p.bytes.begin());
+  p.bytes[offset::kCommand] = command;
+  std::copy(mac_.begin(), mac_.end(), p.bytes.begin() + offset::kMac);
+  return p;
+}
+
+ModulePacket VirtualModule::AnswerSearch() const {
+  ModulePacket p = Reply(CMD_SEARCH | REPLY_BIT);
+  const ModuleParams c = config();
+  const std::string ip = FormatIpv4(c.moduleIp);
+  auto at = std::copy(ip.begin(), ip.end(), p.bytes.begin() + offset::kBody);
+  *at++ = 0;
+  std::copy(c.name.begin(), c.name.end(), at);  // the NUL after it is already there
+  return p;
+}
+
+ModulePacket VirtualModule::AnswerRead() const {
+  ModulePacket p = Reply(CMD_GET_CONFIG | REPLY_BIT);
+  p.bytes[offset::kLength] = faults_.lengthByte.value_or(kParamsSize);
+  std::copy(block_.begin(), block_.end(), p.bytes.begin() + offset::kBody);
+  return p;
+}
+
+ModulePacket VirtualModule::AnswerWrite(const ModulePacket& request) {
+  std::copy_n(request.bytes.begin() + offset::kBody, kParamsSize, block_.begin());
+  ModulePacket p = Reply(CMD_SET_CONFIG | REPLY_BIT);
+  p.bytes[offset::kLength] = kParamsSize;
+  std::copy(block_.begin(), block_.end(), p.bytes.begin() + offset::kBody);
+  // The altered echo: the last byte of the block (high byte of the target port) differs.
+  if (faults_.badEcho) p.bytes[offset::kBody + kParamsSize - 1] ^= 0x5A;
+  return p;
+}
+
+std::uint8_t VirtualModule::OtherCode(std::uint8_t requestCommand) const {
+  if (*faults_.otherCode != 0) return *faults_.otherCode;
+  // A valid reply code, but the one of another request.
+  return requestCommand == CMD_SEARCH ? (CMD_GET_CONFIG | REPLY_BIT) : (CMD_SEARCH | REPLY_BIT);
+}
+
+}  // namespace nw::sim

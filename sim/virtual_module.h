@@ -1,0 +1,48 @@
+// One simulated module: its identity, the configuration it keeps, and its answers to requests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fault_switches.h"
+#include "protocol/packet.h"
+
+namespace nw::sim {
+
+using Datagram = std::vector<std::uint8_t>;
+
+// Size of an answer under the "oversized" fault: more than any module datagram may be.
+inline constexpr std::size_t kOversizedBytes = kPacketSize + 120;
+
+class VirtualModule {
+ public:
+  // Module `number` (1-based): name "SIM MODULE <n>", MAC 02:00:00:00:hi:lo, IP 192.168.x.y
+  // counted up from 192.168.1.101, the rest of the configuration fixed.
+  explicit VirtualModule(int number, ModuleFaults faults = {});
+
+  const MacAddress& mac() const { return mac_; }
+  ModuleParams config() const;
+  const ModuleFaults& faults() const { return faults_; }
+
+  // The datagrams this module sends in answer to one received datagram (none when the request is
+  // not for it). A write keeps the received block as the new configuration.
+  std::vector<Datagram> Answer(const ModulePacket& request);
+
+ private:
+  ModulePacket Reply(std::uint8_t command) const;
+  ModulePacket AnswerSearch() const;
+  ModulePacket AnswerRead() const;
+  ModulePacket AnswerWrite(const ModulePacket& request);
+  std::uint8_t OtherCode(std::uint8_t requestCommand) const;
+
+  MacAddress mac_{};
+  std::array<std::uint8_t, kParamsSize> block_{};  // the configuration as it travels
+  ModuleFaults faults_;
+};
+
+// True for a datagram a module treats as a request: the magic and a request code 1-4.
+bool IsRequest(const ModulePacket& packet);
+
+}  // namespace nw::sim
