@@ -1,0 +1,63 @@
+#include <windows.h>
+
+#include <io.h>
+#include <cstdio>
+
+#include <memory>
+#include <string>
+
+#include "settings_io.h"
+
+namespace nw {
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
+  FileText result;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    result.status = missing ? FileReadStatus::Missing : FileReadStatus::Unreadable;
+    return result;
+  }
+  File file(std::fopen(path.c_str(), "rb"));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !file) {
+    result.status = FileReadStatus::Unreadable;
+    return result;
+  }
+  result.bytes.resize(limit + 1);  // one more than allowed shows an over-long file
+  const std::size_t used = std::fread(result.bytes.data(), 1, result.bytes.size(), file.get());
+  if (std::ferror(file.get()) != 0) {
+    result.status = FileReadStatus::Unreadable;
+    result.bytes.clear();
+    return result;
+  }
+  result.bytes.resize(used);
+  result.status = used > limit ? FileReadStatus::TooLarge : FileReadStatus::Read;
+  if (result.status == FileReadStatus::TooLarge) result.bytes.clear();
+  return result;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string tempPath = path + ".tmp-" + std::to_string(GetCurrentProcessId());
+  File file(std::fopen(tempPath.c_str(), "wb"));
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+            std::fflush(file.get()) == 0 && _commit(_fileno(file.get())) == 0;
+  ok = std::fclose(file.release()) == 0 && ok;
+  ok = ok && MoveFileExA(tempPath.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(tempPath.c_str());
+  return ok;
+}
+
+}  // namespace nw

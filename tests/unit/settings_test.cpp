@@ -1,0 +1,396 @@
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "operations/settings_commands.h"
+#include "protocol/codepage.h"
+#include "protocol/platform.h"
+#include "protocol/status_report.h"
+#include "protocol/text_catalogue.h"
+#include "support/fake_window.h"
+
+namespace nw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> serial{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("nw-settings-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+    ASSERT_TRUE(fs::create_directory(dir)) << dir;
+    dir_ = dir.generic_string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path() const { return dir_ + kSettingsFileName; }
+  void WriteFile(const std::string& bytes) const {
+    std::ofstream(path(), std::ios::binary) << bytes;
+  }
+  std::string ReadFile() const {
+    std::ifstream in(path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  ModuleParams LoadValue(const std::string& key, const std::string& value) const {
+    WriteFile("[Internet]\n" + key + "=" + value + "\n");
+    return LoadSettingsFile(path());
+  }
+
+  std::string dir_;
+};
+
+const ModuleParams kDefaults{"NET MODULE", 0,    0xC0A80101, 0xFFFFFF00,
+                             0xC0A80102,   1124, 0xC0A80103, 1124};
+
+const char kDefaultFile[] =
+    "[Internet]\n"
+    "module_name=NET MODULE\n"
+    "work_type=0\n"
+    "module_ip=192.168.1.1\n"
+    "mask=255.255.255.0\n"
+    "getway=192.168.1.2\n"
+    "module_port=1124\n"
+    "dest_ip=192.168.1.3\n"
+    "dest_port=1124\n";
+
+TEST_F(SettingsTest, FirstRunShowsDefaultsAndSaveWritesTheEightKeysInOrder) {
+  test::FakeWindow window;
+  LoadSettings(window, dir_);
+  EXPECT_EQ(window.form, kDefaults);
+  EXPECT_EQ(window.formWrites, 1);
+
+  SaveSettings(window, dir_);
+  EXPECT_EQ(ReadFile(), kDefaultFile);
+  EXPECT_EQ(window.status(), ComposeStatus(Text(TextId::SaveSucceeded)));
+  EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+TEST_F(SettingsTest, WithoutADirectoryLoadGivesDefaultsAndSaveFails) {
+  for (bool chinese : {false, true}) {
+    UseChinese = chinese;
+    test::FakeWindow window;
+    window.form.name = "changed";
+    LoadSettings(window, std::nullopt);
+    EXPECT_EQ(window.form, kDefaults);
+    SaveSettings(window, std::nullopt);
+    EXPECT_EQ(window.messageBoxes, std::vector<std::string>{chinese ? "保存失败" : "Save failed"});
+    EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
+  }
+  UseChinese = false;
+}
+
+TEST_F(SettingsTest, NameKeyAndSectionMatchInAnyCase) {
+  const char* spellings[][2] = {{"Internet", "module_Name"},
+                                {"Internet", "MODULE_NAME"},
+                                {"internet", "Module_Name"},
+                                {"INTERNET", "module_name"}};
+  for (const auto& [section, key] : spellings) {
+    SCOPED_TRACE(std::string(section) + "/" + key);
+    WriteFile(std::string("[") + section + "]\n" + key + "=Pump 7\n");
+    EXPECT_EQ(LoadSettingsFile(path()).name, "Pump 7");
+  }
+}
+
+TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
+  const std::string chinese = Utf8ToModuleBytes("串口服务器模块一二三四", true).value_or("");
+  ASSERT_EQ(chinese.size(), 22u);  // eleven characters: one too many
+  const std::string tenChinese = chinese.substr(0, 20);
+  const ModuleParams forms[] = {
+      {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
+      {tenChinese, 3, 0xC0A80A0A, 0xFFFFFFFC, 0, 0, 0xFFFFFFFF, 65535},
+      {"  spaced name ", 7, 0, 0, 0, 4294967295u, 0x7F000001, 1},
+      {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
+  };
+  for (const ModuleParams& form : forms) {
+    SCOPED_TRACE(form.name);
+    test::FakeWindow window;
+    window.form = form;
+    SaveSettings(window, dir_);
+    ASSERT_EQ(window.status(), ComposeStatus(Text(TextId::SaveSucceeded)));
+    test::FakeWindow next;
+    LoadSettings(next, dir_);
+    EXPECT_EQ(next.form, form);
+  }
+}
+
+TEST_F(SettingsTest, NoWorkModeSavesMinusOneAndLoadsAsZero) {
+  ModuleParams form = kDefaults;
+  form.workMode = -1;
+  ASSERT_TRUE(SaveSettingsFile(path(), form));
+  EXPECT_NE(ReadFile().find("work_type=-1\n"), std::string::npos);
+  EXPECT_EQ(LoadSettingsFile(path()).workMode, 0);
+}
+
+TEST_F(SettingsTest, BlankAddressesSaveAsZeros) {
+  ModuleParams form = kDefaults;
+  form.moduleIp = form.subnetMask = form.gateway = form.targetIp = 0;
+  ASSERT_TRUE(SaveSettingsFile(path(), form));
+  const std::string text = ReadFile();
+  for (const char* key : {"module_ip", "mask", "getway", "dest_ip"}) {
+    EXPECT_NE(text.find(std::string(key) + "=0.0.0.0\n"), std::string::npos) << key;
+  }
+}
+
+TEST_F(SettingsTest, OtherSectionsKeysAndCommentsSurviveASave) {
+  WriteFile(
+      "; written by hand\n"
+      "\n"
+      "[Other]\n"
+      "colour=blue\n"
+      "; about the form\n"
+      "[INTERNET]\n"
+      "MODULE_NAME=old name\n"
+      "extra=kept\n"
+      "just a line\n"
+      "=orphan value\n"
+      "[unclosed\n"
+      "module_port=9\n"
+      "; closing remark\n");
+  ModuleParams form = kDefaults;
+  form.name = "new name";
+  ASSERT_TRUE(SaveSettingsFile(path(), form));
+  const std::string text = ReadFile();
+  for (const char* line :
+       {"; written by hand\n", "[Other]\ncolour=blue\n", "; about the form\n", "extra=kept\n",
+        "just a line\n", "; closing remark\n", "MODULE_NAME=new name\n", "module_port=1124\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
+  }
+  EXPECT_EQ(text.find("old name"), std::string::npos) << text;
+  EXPECT_EQ(LoadSettingsFile(path()), form);
+}
+
+TEST_F(SettingsTest, AFileInWindowsLineEndsStaysSo) {
+  WriteFile("[Other]\r\na=1\r\n");
+  ASSERT_TRUE(SaveSettingsFile(path(), kDefaults));
+  const std::string text = ReadFile();
+  EXPECT_NE(text.find("[Other]\r\na=1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("module_name=NET MODULE\r\n"), std::string::npos);
+  for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+    ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare line feed at " << i;
+  }
+}
+
+TEST_F(SettingsTest, AFileOfCommentsOnlyKeepsThemAll) {
+  const std::string comments = "; one\n\n# two\n\n; three\n";
+  const auto text = UpdateSettingsText(comments, kDefaults);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, comments + kDefaultFile);
+}
+
+#ifndef _WIN32
+TEST_F(SettingsTest, SaveKeepsTheFileModeAndLeavesNoTemporaryFile) {
+  WriteFile("[Other]\na=1\n");
+  ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
+  ASSERT_TRUE(SaveSettingsFile(path(), kDefaults));
+  struct stat st {};
+  ASSERT_EQ(::stat(path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{kSettingsFileName});
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(SettingsTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
+  fs::create_directory(dir_ + "real");
+  const std::string target = dir_ + "real/settings.ini";
+  std::ofstream(target) << "[Other]\na=1\n";
+  fs::create_symlink(target, path());
+  ASSERT_TRUE(SaveSettingsFile(path(), kDefaults));
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(LoadSettingsFile(target), kDefaults);
+  EXPECT_NE(ReadFile().find("a=1"), std::string::npos);
+}
+#endif
+
+// Places no one can write to, root included.
+TEST_F(SettingsTest, UnwritablePlacesReportSaveFailed) {
+  WriteFile("not a directory");
+  const std::vector<std::string> places = {path() + "/", dir_ + "missing/",
+#ifndef _WIN32
+                                           "/proc/"
+#endif
+  };
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    EXPECT_FALSE(SaveSettingsFile(place + kSettingsFileName, kDefaults));
+    test::FakeWindow window;
+    SaveSettings(window, place);
+    EXPECT_EQ(window.messageBoxes, std::vector<std::string>{"Save failed"});
+    EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
+  }
+}
+
+TEST_F(SettingsTest, AFormThatDoesNotReadSavesNothing) {
+  test::FakeWindow window;
+  window.formReads = false;
+  SaveSettings(window, dir_);
+  EXPECT_FALSE(fs::exists(path()));
+  EXPECT_TRUE(window.messageBoxes.empty());
+  EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
+}
+
+// What glibc's strtol makes of the text, as the profile reader's rule: negative 0, capped.
+std::uint32_t ReferenceInteger(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return v < 0 ? 0 : static_cast<std::uint32_t>(std::min<long long>(v, UINT32_MAX));
+}
+
+TEST_F(SettingsTest, IntegersReadLikeTheProfileReader) {
+  const std::string texts[] = {"abc",  "-5",  "12abc", "  42",       "+7",         "",
+                               "0x10", "007", "-0",    "4294967295", "4294967296", "99999999999",
+                               "1 2",  "\t9", "- 3",   "65535",      "3.9",        "-99999999999"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("'" + text + "'");
+    EXPECT_EQ(ReadProfileUnsigned(text), ReferenceInteger(text));
+    EXPECT_EQ(LoadValue("dest_port", text).targetPort, ReferenceInteger(text));
+  }
+  EXPECT_EQ(LoadValue("work_type", "abc").workMode, 0);
+  EXPECT_EQ(LoadValue("work_type", "-5").workMode, 0);
+  EXPECT_EQ(LoadValue("work_type", "7").workMode, 7);
+  EXPECT_EQ(LoadValue("work_type", "99999999999").workMode, INT_MAX);
+}
+
+TEST_F(SettingsTest, AddressesReadByInetAddrRules) {
+  const std::string texts[] = {"1.2",
+                               "300.1.1.1",
+                               "0x7f.1",
+                               "010.0.0.1",
+                               "1",
+                               "1.2.3",
+                               "",
+                               "abc",
+                               "1.2.3.4.5",
+                               "255.255.255.255",
+                               "192.168.100.2001",
+                               "0.0.0.0",
+                               "10.0.0.1 x",
+                               "-1.2.3.4",
+                               "0xffffffff",
+                               "1..2"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("'" + text + "'");
+    // The profile reader hands inet_addr at most 15 characters.
+    const std::uint32_t expected = ntohl(inet_addr(text.substr(0, 15).c_str()));
+    EXPECT_EQ(ReadProfileAddress(text), expected);
+    EXPECT_EQ(LoadValue("module_ip", text).moduleIp, expected);
+  }
+  EXPECT_EQ(LoadValue("module_ip", "1.2").moduleIp, 0x01000002u);
+  EXPECT_EQ(LoadValue("mask", "300.1.1.1").subnetMask, 0xFFFFFFFFu);
+  EXPECT_EQ(LoadValue("getway", "192.168.100.2001").gateway, 0xC0A864C8u);
+}
+
+TEST_F(SettingsTest, LongNamesAreCutAtTwentyOneBytes) {
+  EXPECT_EQ(LoadValue("module_name", "123456789012345678901234").name, "123456789012345678901");
+}
+
+TEST_F(SettingsTest, TheFirstOfARepeatedKeyCounts) {
+  WriteFile("[Internet]\nmodule_port=1\nmodule_port=2\n[internet]\ndest_port=3\n");
+  const ModuleParams form = LoadSettingsFile(path());
+  EXPECT_EQ(form.modulePort, 1u);
+  EXPECT_EQ(form.targetPort, 3u);
+}
+
+TEST_F(SettingsTest, DamagedFilesGiveDefaultsForWhatCannotBeRead) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string contents;
+    ModuleParams expected;
+  };
+  ModuleParams withMask = kDefaults;
+  withMask.subnetMask = 0xFF000000;
+  ModuleParams withIpAndMask = kDefaults;
+  withIpAndMask.moduleIp = 0x0A000001;
+  withIpAndMask.subnetMask = 0xFF000000;
+  const Case cases[] = {
+      {"NUL bytes", "[Internet]\nmodule_ip=10.0.0.1\0junk\nmask=255.0.0.0"s, withIpAndMask},
+      {"a key without a value", "[Internet]\nmask=255.0.0.0\nmodule_ip\n", withMask},
+      {"binary",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0\xff\xfe[]=\n=\n[\n"s,
+       kDefaults},
+      {"only a BOM", "\xEF\xBB\xBF"s, kDefaults},
+      {"over the size limit", "[Internet]\nmodule_ip=10.0.0.1\n" + std::string(2 << 20, ';'),
+       kDefaults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.contents);
+    EXPECT_EQ(LoadSettingsFile(path()), c.expected);
+  }
+}
+
+TEST_F(SettingsTest, AnOversizedFileIsLeftAlone) {
+  const std::string big = "[Other]\n" + std::string(kMaxSettingsFileBytes, 'x') + "=1\n";
+  WriteFile(big);
+  EXPECT_FALSE(SaveSettingsFile(path(), kDefaults));
+  EXPECT_EQ(ReadFile(), big);
+}
+
+#ifndef _WIN32
+TEST_F(SettingsTest, ThingsThatAreNotFilesGiveDefaultsWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);  // an open for reading would wait for a writer
+  EXPECT_EQ(LoadSettingsFile(path()), kDefaults);
+  EXPECT_FALSE(SaveSettingsFile(path(), kDefaults));
+  fs::remove(path());
+  fs::create_directory(path());
+  EXPECT_EQ(LoadSettingsFile(path()), kDefaults);
+  EXPECT_FALSE(SaveSettingsFile(path(), kDefaults));
+}
+#endif
+
+TEST(ModuleDirectoryTest, DirectoryIsThePathUpToTheLastSeparator) {
+  const std::string longest(kMaxSettingsPath - 10, 'd');  // room left for "config.ini"
+  const struct {
+    std::string exe;
+    std::optional<std::string> dir;
+  } cases[] = {
+      {"/usr/bin/nodewright", "/usr/bin/"},
+      {"C:\\Tools\\nodewright.exe", "C:\\Tools\\"},
+      {"/nodewright", "/"},
+      {"nodewright", std::nullopt},
+      {"", std::nullopt},
+      {longest.substr(1) + "/x", longest.substr(1) + "/"},
+      {longest + "/x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirectoryOfExecutable(c.exe), c.dir) << c.exe;
+  }
+}
+
+#ifndef _WIN32
+TEST(ModuleDirectoryTest, IsTheDirectoryOfThisProgram) {
+  const auto dir = GetModuleDirectory();
+  ASSERT_TRUE(dir.has_value());
+  ASSERT_EQ(dir->back(), '/');
+  struct stat self {};
+  ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator(*dir)) {
+    struct stat st {};
+    found |= ::stat(entry.path().c_str(), &st) == 0 && st.st_ino == self.st_ino &&
+             st.st_dev == self.st_dev;
+  }
+  EXPECT_TRUE(found) << *dir << " does not hold this program";
+}
+#endif
+
+}  // namespace
+}  // namespace nw
