@@ -33,6 +33,10 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o) {
   app.add_flag("--json", o.json, "One JSON document on stdout");
   app.add_flag("--verbose", o.verbose, "Every datagram and the debug traces on stderr");
   app.add_option("--timeout-ms", o.timeoutMs)->group("")->check(CLI::Range(1, 60000));
+  // Given twice, the last one counts: scripts can override what a wrapper put first.
+  for (const char* name : {"--adapter", "--local-port", "--device-port", "--timeout-ms"}) {
+    app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
 }
 
 void AddSetOptions(CLI::App& set, SetTexts& t) {

@@ -1,0 +1,236 @@
+// The command-line tool against the simulator, one table of cases, each run over the loopback
+// adapter and over a veth link into a network namespace.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "child_process.h"
+#include "expected_output.h"
+#include "namespace_link.h"
+#include "protocol/udp_socket.h"
+
+namespace nw::itest {
+namespace {
+
+// One run of nodewright-cli: what follows the adapter and port options, and what must come out.
+struct Step {
+  std::vector<std::string> args;
+  int exitCode;
+  Lines out;                // the whole of stdout, line by line
+  std::string errHas = "";  // a text stderr must contain; empty: anything
+  const char* lang = "C.UTF-8";
+};
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> sim;  // simulator options besides interface and port
+  std::vector<Step> steps;       // run in order against the same simulator
+};
+
+Config Changed(int n, void (*change)(Config&)) {
+  Config c = Config::Of(n);
+  change(c);
+  return c;
+}
+
+const std::string kSearchJson =
+    R"({"modules":[{"name":"SIM MODULE 1","ip":"192.168.1.101","mac":"02:00:00:00:00:01"},)"
+    R"({"name":"SIM MODULE 2","ip":"192.168.1.102","mac":"02:00:00:00:00:02"}],)"
+    R"("status":"Operation status:Search device completed!"})";
+
+const std::string kGetJson =
+    R"({"status":"Operation status:Successfully obtained configuration","module":)"
+    R"({"name":"SIM MODULE 2","mode":"TCP_Server","mode_index":0,"ip":"192.168.1.102",)"
+    R"("mask":"255.255.255.0","gateway":"192.168.1.1","port":8000,"target_ip":"192.168.1.10",)"
+    R"("target_port":9000}})";
+
+const std::vector<CliCase> kCases = {
+    {"SearchFindsThreeInArrivalOrder",
+     {"--modules", "3"},
+     {{{"search"}, 0, {kSearching, Row(1), Row(2), Row(3), kSearchDone}}}},
+    {"SearchAsJson", {"--modules", "2"}, {{{"--json", "search"}, 0, {kSearchJson}}}},
+    {"SearchAnsweredByUnicast",
+     {"--modules", "2", "--reply", "unicast"},
+     {{{"search"}, 0, {kSearching, Row(1), Row(2), kSearchDone}},
+      {{"get", Mac(2)}, 0, Join({kReadOk}, Config::Of(2).Printed())}}},
+    {"SearchInChinese",
+     {"--modules", "1"},
+     {{{"search"},
+       0,
+       {"操作状态:正在搜索设备...", Row(1), "操作状态:设备搜索完成!"},
+       "",
+       "zh_CN.UTF-8"}}},
+    {"SearchWithNoAnswer",
+     {"--fault", "silent"},
+     {{{"search"}, 1, {kSearching, kReceiveFailed}, "firewall"}}},
+    {"ModuleAnsweringTwiceIsListedTwice",
+     {"--modules", "2", "--fault", "1:duplicate"},
+     {{{"search"}, 0, {kSearching, Row(1), Row(1), Row(2), kSearchDone}}}},
+    {"LateAnswerComesLast",
+     {"--modules", "3", "--fault", "1:delay=300"},
+     {{{"search"}, 0, {kSearching, Row(2), Row(3), Row(1), kSearchDone}}}},
+    {"OversizedAnswerIsDropped",
+     {"--modules", "2", "--fault", "2:oversized"},
+     {{{"search"}, 0, {kSearching, Row(1), kSearchDone}}}},
+    {"SearchAnsweredWithAnotherCode",
+     {"--fault", "other-code"},
+     {{{"search"}, 1, {kSearching, kReceiveFailed}}}},
+    {"ForeignDatagramsAreSkipped",
+     {"--foreign-interval", "50", "--foreign-count", "20"},
+     {{{"search"}, 0, {kSearching, Row(1), kSearchDone}}}},
+    {"GetReadsConfiguration",
+     {"--modules", "3"},
+     {{{"get", Mac(2)}, 0, Join({kReadOk}, Config::Of(2).Printed())},
+      {{"get", "02-00-00-00-00-03"}, 0, Join({kReadOk}, Config::Of(3).Printed())}}},
+    {"GetAsJson", {"--modules", "2"}, {{{"--json", "get", Mac(2)}, 0, {kGetJson}}}},
+    {"SetChangesOnlyNamedFields",
+     {"--modules", "2"},
+     {{{"set", Mac(2), "--name", "Pump 7", "--mode", "udp_server", "--port", "1234", "--target-ip",
+        "10.9.8.7"},
+       0,
+       {kReadOk, kWriteOk}},
+      {{"get", Mac(2)},
+       0,
+       Join({kReadOk}, Changed(2,
+                               [](Config& c) {
+                                 c.name = "Pump 7";
+                                 c.mode = "UDP_Server";
+                                 c.port = "1234";
+                                 c.targetIp = "10.9.8.7";
+                               })
+                           .Printed())},
+      {{"get", Mac(1)}, 0, Join({kReadOk}, Config::Of(1).Printed())},
+      {{"search"}, 0, {kSearching, Row(1), "Pump 7\t192.168.1.102\t" + Mac(2), kSearchDone}}}},
+    {"SetAllAddressFields",
+     {},
+     {{{"--json", "set", Mac(1), "--ip", "172.16.0.5", "--mask", "255.255.0.0", "--gateway",
+        "172.16.0.1", "--target-port", "65535", "--mode", "1"},
+       0,
+       {R"({"status":"Operation status:Configuration successful"})"}},
+      {{"get", Mac(1)},
+       0,
+       Join({kReadOk}, Changed(1,
+                               [](Config& c) {
+                                 c.ip = "172.16.0.5";
+                                 c.mask = "255.255.0.0";
+                                 c.gateway = "172.16.0.1";
+                                 c.targetPort = "65535";
+                                 c.mode = "TCP_Client";
+                               })
+                           .Printed())}}},
+    {"ResetAnswered", {"--modules", "2"}, {{{"reset", Mac(2)}, 0, {kResetOk}}}},
+    {"ResetOfSilentModuleCountsAsDone",
+     {"--modules", "2", "--fault", "2:silent"},
+     {{{"reset", Mac(2)}, 0, {kResetOk}}}},
+    {"ReadAnsweredWithLength40",
+     {"--fault", "length=40"},
+     {{{"get", Mac(1)}, 1, {kReadFailed}},
+      {{"--json", "set", Mac(1), "--port", "1"},
+       1,
+       {R"({"status":"Operation status:Failed to obtain configuration"})"}}}},
+    {"WriteAnsweredWithAlteredEcho",
+     {"--fault", "bad-echo"},
+     {{{"set", Mac(1), "--name", "X"}, 1, {kReadOk, kWriteFailed}}}},
+    {"SilentModuleOnGet",
+     {"--modules", "2", "--fault", "2:silent"},
+     {{{"get", Mac(2)}, 1, {kPrefix}},
+      {{"get", Mac(1)}, 0, Join({kReadOk}, Config::Of(1).Printed())}}},
+    {"GetOfUnknownMac", {}, {{{"get", "0A:1B:2C:3D:4E:5F"}, 1, {kPrefix}}}},
+    {"ResetAnsweredWithAnotherCode",
+     {"--fault", "other-code"},
+     {{{"reset", Mac(1)}, 1, {kPrefix}}}},
+    {"BadUsageSendsNothing",
+     {"--fault", "bad-echo"},
+     {{{"get", "02:00:00:00:00"}, 2, {}, "MAC"},
+      {{"get", "02:00:00-00:00:01"}, 2, {}, "MAC"},
+      {{"reset", "02:00:00:00:00:0G"}, 2, {}, "MAC"},
+      {{"set", Mac(1), "--ip", "192.168.1.256"}, 2, {}, "--ip"},
+      {{"set", Mac(1), "--mode", "TCP"}, 2, {}, "--mode"},
+      {{"set", Mac(1), "--port", "65536"}, 2, {}, "--port"},
+      {{"set", Mac(1), "--name", "twenty-two bytes long."}, 2, {}, "--name"},
+      {{"frobnicate"}, 2, {}, ""},
+      {{"--local-port", "0", "search"}, 2, {kBadPort}},
+      {{"--device-port", "x", "reset", Mac(1)}, 2, {kBadPort}},
+      {{"--adapter", "99", "search"}, 2, {}, "--adapter"}}},
+};
+
+enum class Link { kLoopback, kNamespace };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Link link, std::ostream* os) {
+  *os << (link == Link::kLoopback ? "loopback" : "namespace");
+}
+
+std::uint16_t FreePort() {
+  UdpSocket s;
+  s.Open();
+  s.BindAddress(0, 0);
+  return s.LocalPort();
+}
+
+class CliCaseTest : public ::testing::TestWithParam<std::tuple<Link, CliCase>> {
+ protected:
+  void SetUp() override {
+    if (std::get<0>(GetParam()) == Link::kLoopback) return;
+    NamespaceLink::RemoveStale();
+    link_ = std::make_unique<NamespaceLink>("a");
+    if (!link_->ok()) GTEST_SKIP() << "network namespaces refused here: " << link_->error();
+  }
+
+  std::string ModuleInterface() const { return link_ ? link_->moduleInterface() : "lo"; }
+  std::string HostInterface() const { return link_ ? link_->hostInterface() : "lo"; }
+
+  std::unique_ptr<HelperProcess> StartSim(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{NW_SIM_PATH, "--interface", ModuleInterface(), "--port", "0"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return std::make_unique<HelperProcess>(link_ ? link_->Inside(argv) : argv);
+  }
+
+  RunResult RunCli(const Step& step, const std::string& devicePort) {
+    std::vector<std::string> argv{NW_CLI_PATH,
+                                  "--adapter",
+                                  HostInterface(),
+                                  "--device-port",
+                                  devicePort,
+                                  "--local-port",
+                                  std::to_string(FreePort()),
+                                  "--timeout-ms",
+                                  "200"};
+    argv.insert(argv.end(), step.args.begin(), step.args.end());
+    return RunProgram(argv, {{"LANG", step.lang}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}});
+  }
+
+  std::unique_ptr<NamespaceLink> link_;
+};
+
+TEST_P(CliCaseTest, PrintsAndExitsAsExpected) {
+  const CliCase& c = std::get<1>(GetParam());
+  auto sim = StartSim(c.sim);
+  const std::string& ready = sim->firstLine();
+  ASSERT_EQ(ready.rfind("OK port=", 0), 0u) << ready;
+  const std::string port = ready.substr(8, ready.find(' ', 8) - 8);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& step = c.steps[i];
+    const RunResult r = RunCli(step, port);
+    SCOPED_TRACE("step " + std::to_string(i + 1) + "\nstdout:\n" + r.out + "stderr:\n" + r.err);
+    EXPECT_EQ(r.exitCode, step.exitCode);
+    EXPECT_EQ(r.OutLines(), step.out);
+    EXPECT_NE(r.err.find(step.errHas), std::string::npos);
+  }
+  EXPECT_EQ(sim->Stop(), 0) << "the simulator ends cleanly on SIGTERM";
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CliCaseTest::ParamType>& info) {
+  const char* link = std::get<0>(info.param) == Link::kLoopback ? "Loopback_" : "Namespace_";
+  return link + std::string(std::get<1>(info.param).name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliCaseTest,
+                         ::testing::Combine(::testing::Values(Link::kLoopback, Link::kNamespace),
+                                            ::testing::ValuesIn(kCases)),
+                         CaseName);
+
+}  // namespace
+}  // namespace nw::itest
