@@ -19,5 +19,9 @@ test: deps
 demo: build
 	scripts/demo.sh $(BUILD)
 
+# The burst benchmark (needs root for its network namespace): figures only, never part of `make test`.
+bench: build
+	bench/burst.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) build-*
