@@ -7,8 +7,8 @@
 
 #include "child_process.h"
 #include "expected_output.h"
+#include "free_port.h"
 #include "namespace_link.h"
-#include "protocol/udp_socket.h"
 
 namespace nw::itest {
 namespace {
@@ -161,13 +161,6 @@ enum class Link { kLoopback, kNamespace };
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(Link link, std::ostream* os) {
   *os << (link == Link::kLoopback ? "loopback" : "namespace");
-}
-
-std::uint16_t FreePort() {
-  UdpSocket s;
-  s.Open();
-  s.BindAddress(0, 0);
-  return s.LocalPort();
 }
 
 class CliCaseTest : public ::testing::TestWithParam<std::tuple<Link, CliCase>> {

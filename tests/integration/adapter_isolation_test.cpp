@@ -1,0 +1,58 @@
+// A module behind another adapter is not found: two namespaces, each behind its own veth pair.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "child_process.h"
+#include "expected_output.h"
+#include "free_port.h"
+#include "namespace_link.h"
+
+namespace nw::itest {
+namespace {
+
+std::unique_ptr<HelperProcess> StartSim(const NamespaceLink& link,
+                                        const std::vector<std::string>& extra) {
+  std::vector<std::string> argv{NW_SIM_PATH, "--interface", link.moduleInterface()};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return std::make_unique<HelperProcess>(link.Inside(argv));
+}
+
+RunResult Search(const NamespaceLink& link) {
+  return RunProgram({NW_CLI_PATH, "--adapter", link.hostInterface(), "--local-port",
+                     std::to_string(FreePort()), "--timeout-ms", "200", "search"},
+                    {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
+}
+
+TEST(AdapterIsolation, EachAdapterFindsOnlyItsOwnModules) {
+  NamespaceLink::RemoveStale();
+  NamespaceLink a("a");
+  if (!a.ok()) GTEST_SKIP() << "network namespaces refused here: " << a.error();
+  NamespaceLink b("b");
+  ASSERT_TRUE(b.ok()) << b.error();
+  // Both answer at the default ports, so only the adapter tells them apart.
+  auto simA = StartSim(a, {"--modules", "3"});
+  auto simB = StartSim(b, {"--modules", "1", "--first", "10"});
+  ASSERT_EQ(simA->firstLine(), "OK port=50000 interface=" + a.moduleInterface());
+  ASSERT_EQ(simB->firstLine(), "OK port=50000 interface=" + b.moduleInterface());
+
+  const RunResult viaA = Search(a);
+  EXPECT_EQ(viaA.exitCode, 0) << viaA.err;
+  EXPECT_EQ(viaA.OutLines(), Lines({kSearching, Row(1), Row(2), Row(3), kSearchDone}));
+  const RunResult viaB = Search(b);
+  EXPECT_EQ(viaB.exitCode, 0) << viaB.err;
+  EXPECT_EQ(viaB.OutLines(), Lines({kSearching, Row(10), kSearchDone}));
+}
+
+TEST(AdapterIsolation, SimulatorEndsCleanlyOnInterrupt) {
+  NamespaceLink::RemoveStale();
+  NamespaceLink a("a");
+  if (!a.ok()) GTEST_SKIP() << "network namespaces refused here: " << a.error();
+  auto sim = StartSim(a, {"--port", "0"});
+  ASSERT_EQ(sim->firstLine().rfind("OK port=", 0), 0u) << sim->firstLine();
+  sim->Signal(SIGINT);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+}  // namespace
+}  // namespace nw::itest

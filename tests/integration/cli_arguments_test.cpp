@@ -1,0 +1,107 @@
+// The command-line tool's readers of typed values, as tables.
+#include <gtest/gtest.h>
+
+#include "arguments.h"
+#include "commands.h"
+
+namespace nw::cli {
+namespace {
+
+TEST(ParseMacArgument, AcceptsSixPairsWithOneSeparator) {
+  const MacAddress expected = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  for (const char* text : {"0A:1B:2C:3D:4E:5F", "0a:1b:2c:3d:4e:5f", "0A-1B-2C-3D-4E-5F"}) {
+    EXPECT_EQ(ParseMacArgument(text), expected) << text;
+  }
+}
+
+TEST(ParseMacArgument, RefusesEverythingElse) {
+  for (const char* text : {"", "0A:1B:2C:3D:4E", "0A:1B:2C:3D:4E:5F:", "0A:1B:2C:3D:4E:5G",
+                           "0A:1B-2C:3D:4E:5F", "0A.1B.2C.3D.4E.5F", "0A1B2C3D4E5F",
+                           "0A:1B:2C:3D:4E:5", " 0A:1B:2C:3D:4E:5", "0A::1B:2C:3D:4E5F"}) {
+    EXPECT_FALSE(ParseMacArgument(text)) << text;
+  }
+}
+
+TEST(ParseIpv4Argument, ReadsDottedQuads) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> value;
+  } cases[] = {
+      {"192.168.1.1", 0xC0A80101},
+      {"0.0.0.0", 0},
+      {"255.255.255.255", 0xFFFFFFFF},
+      {"10.9.8.7", 0x0A090807},
+      {"256.1.1.1", {}},
+      {"1.2.3", {}},
+      {"1.2.3.4.5", {}},
+      {"1..3.4", {}},
+      {"1.2.3.4 ", {}},
+      {"-1.2.3.4", {}},
+      {"1.2.3.0004", {}},
+      {"a.b.c.d", {}},
+      {"", {}},
+      {"1.2.3.", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseIpv4Argument(c.text), c.value) << c.text;
+}
+
+TEST(ParsePortArgument, ReadsZeroTo65535) {
+  const struct {
+    const char* text;
+    std::optional<std::uint16_t> value;
+  } cases[] = {{"0", 0},      {"1", 1},       {"60000", 60000}, {"65535", 65535},
+               {"65536", {}}, {"99999", {}},  {"-1", {}},       {"", {}},
+               {"12a", {}},   {"000001", {}}, {" 80", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ParsePortArgument(c.text), c.value) << c.text;
+}
+
+TEST(ParseWorkModeArgument, NamesInAnyCaseOrIndexes) {
+  const struct {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {{"TCP_Server", 0}, {"tcp_client", 1}, {"UDP_SERVER", 2},  {"Udp_Client", 3},
+               {"0", 0},          {"3", 3},          {"4", {}},          {"-1", {}},
+               {"TCP", {}},       {"", {}},          {"UDP_Client ", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ParseWorkModeArgument(c.text), c.value) << c.text;
+}
+
+TEST(ParseModuleNameArgument, CountsBytesOfTheModuleCodePage) {
+  const struct {
+    const char* utf8;
+    bool chinese;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"Pump 7", false, "Pump 7"},
+      {"twenty-one bytes long", false, "twenty-one bytes long"},
+      {"twenty-two bytes long.", false, {}},
+      {"Café", false, "Caf\xE9"},  // Windows-1252
+      {"泵", true, "\xB1\xC3"},    // GBK
+      {"一二三四五六七八九十", true,
+       "\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB\xBE\xC5\xCA\xAE"},
+      {"一二三四五六七八九十一", true, {}},  // 22 bytes
+      {"泵", false, {}},                     // no place in Windows-1252
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseModuleNameArgument(c.utf8, c.chinese), c.bytes) << c.utf8;
+  }
+}
+
+TEST(ApplyChanges, ChangesOnlyTheGivenFields) {
+  ModuleParams before{"OLD", 0, 1, 2, 3, 4, 5, 6};
+  ConfigChanges changes;
+  changes.name = "NEW";
+  changes.port = 60000;
+  changes.targetIp = 0x0A000001;
+  ModuleParams after = before;
+  ApplyChanges(changes, after);
+  ModuleParams expected = before;
+  expected.name = "NEW";
+  expected.modulePort = 60000;
+  expected.targetIp = 0x0A000001;
+  EXPECT_EQ(after, expected);
+  ApplyChanges(ConfigChanges{}, after);
+  EXPECT_EQ(after, expected);
+}
+
+}  // namespace
+}  // namespace nw::cli
