@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# make demo: three simulated modules on the loopback adapter, then the desktop tool when a display
+# is available, otherwise a search with the command-line tool.
+# Usage: scripts/demo.sh <builddir>
+set -euo pipefail
+
+build=${1:?usage: scripts/demo.sh <builddir>}
+sim="$build/sim/nodewright-sim"
+cli="$build/cli/nodewright-cli"
+ui="$build/src/ui/nodewright"
+
+[ -x "$sim" ] || { echo "demo: $sim is missing; build first" >&2; exit 1; }
+
+sim_pid=""
+stop_sim() {
+  if [ -n "$sim_pid" ]; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+}
+trap stop_sim EXIT
+trap 'exit 130' INT TERM
+
+# Port 0: the simulator picks a free modules' port and names it on its first line, which we wait
+# for instead of sleeping.
+exec {sim_out}< <(exec "$sim" --modules 3 --interface lo --port 0)
+sim_pid=$!
+line=""
+read -r -t 10 line <&"$sim_out" || true
+case "$line" in
+  "OK port="*) port=${line#OK port=}; port=${port%% *} ;;
+  *) echo "demo: the simulator did not start: ${line:-no answer}" >&2; exit 1 ;;
+esac
+echo "demo: three simulated modules on lo, modules' port $port"
+
+if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ -x "$ui" ]; then
+  # The desktop tool against the simulator. The window takes its adapter and modules' port from
+  # these arguments (the exact set is settled with the window's command line).
+  "$ui" --adapter lo --device-port "$port"
+else
+  echo "demo: no display (or no desktop tool built): searching with the command-line tool"
+  "$cli" --adapter lo --device-port "$port" search
+fi
