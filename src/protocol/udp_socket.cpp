@@ -1,5 +1,6 @@
 #include "udp_socket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -89,8 +90,7 @@ void UdpSocket::SetReceiveTimeout(int milliseconds) {
 }
 
 int UdpSocket::SetReceiveBuffer(int bytes) {
-  ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
-               sizeof bytes);
+  ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
   int granted = 0;
   socklen_t length = sizeof granted;
   ::getsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);
@@ -191,6 +191,9 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
   return 0;
 }
 #else
+// One recvfrom per datagram. On Windows a datagram longer than 280 bytes fails the receive with
+// WSAEMSGSIZE (10040) instead of being truncated; that error ends the exchange like any other.
+// Datagrams read before an error stay in `out`.
 int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max) {
   for (; max > 0; --max) {
     int error = 0;
@@ -198,10 +201,13 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
     ReceivedDatagram d;
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    const int got = ::recvfrom(handle_, reinterpret_cast<char*>(d.packet.bytes.data()),
-                               static_cast<int>(kPacketSize), 0,
-                               reinterpret_cast<sockaddr*>(&from), &length);
-    if (got < 0) return platform::LastSocketError();
+    const int got =
+        ::recvfrom(handle_, reinterpret_cast<char*>(d.packet.bytes.data()),
+                   static_cast<int>(kPacketSize), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (got < 0) {
+      error = platform::LastSocketError();
+      return error == platform::kWouldBlock ? 0 : error;
+    }
     d.size = static_cast<std::size_t>(got);
     d.fromIp = ntohl(from.sin_addr.s_addr);
     d.fromPort = ntohs(from.sin_port);

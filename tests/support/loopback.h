@@ -2,16 +2,28 @@
 // find a free local port.
 #pragma once
 
+#ifndef _WIN32
 #include <net/if.h>
+#endif
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 #include "protocol/udp_socket.h"
 
 namespace nw::test {
 
+#ifdef _WIN32
+// Windows lists no loopback adapter and a socket bound to 127.0.0.1 hears no broadcasts there: the
+// Windows test run names the adapter of the network namespace it made (NW_TEST_ADAPTER_IP).
+inline AdapterBinding LoopbackAdapter() {
+  const char* ip = std::getenv("NW_TEST_ADAPTER_IP");
+  return {ip != nullptr ? ip : "127.0.0.1", "", 0};
+}
+#else
 inline AdapterBinding LoopbackAdapter() { return {"127.0.0.1", "lo", if_nametoindex("lo")}; }
+#endif
 
 // A port that nothing on the loopback adapter uses right now.
 inline std::uint16_t FreeLoopbackPort() {
