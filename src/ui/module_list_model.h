@@ -1,0 +1,36 @@
+// The rows of the Module list: name, IP and MAC texts in arrival order.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "protocol/main_window.h"
+
+namespace nw {
+
+class ModuleListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { kName, kIp, kMac, kColumnCount };
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  const ModuleRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  void setRow(int index, const ModuleRow& contents);
+  // One insertion for the whole batch, however many rows it holds.
+  void appendRows(const std::vector<ModuleRow>& rows);
+  void clear();
+  // The headings follow the language: call after it changes.
+  void retranslate();
+
+ private:
+  std::vector<ModuleRow> rows_;
+};
+
+}  // namespace nw

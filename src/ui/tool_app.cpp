@@ -1,0 +1,50 @@
+#include "tool_app.h"
+
+#include <QMessageBox>
+
+#include "program_texts.h"
+#include "protocol/debug_trace.h"
+#include "protocol/text_catalogue.h"
+#include "socket_layer.h"
+#include "trace_log.h"
+
+namespace nw {
+
+CToolApp::CToolApp(ToolAppOptions options) : options_(std::move(options)) {
+  if (!options_.startSocketLayer) options_.startSocketLayer = StartSocketLayer;
+  if (!options_.releaseSocketLayer) options_.releaseSocketLayer = ReleaseSocketLayer;
+  InstallTraceSink();
+}
+
+CToolApp::~CToolApp() = default;
+
+bool CToolApp::InitInstance() {
+  // Qt styles its controls itself: there is no three-dimensional look to switch on.
+  DebugTrace("InitInstance.\n");
+  mainWindow_ = std::make_unique<CMainDlg>(options_.window);
+  DebugTrace("InitInstance2.\n");
+  if (!options_.startSocketLayer()) {
+    // The language is chosen later, by the main window: this message is Chinese everywhere.
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
+                    QString::fromUtf8(Text(TextId::SocketStartupFailed, true)), QMessageBox::Ok);
+    box.exec();
+    mainWindow_.reset();
+    return true;
+  }
+  DebugTrace("InitInstance3.\n");
+  mainWindow_->exec();
+  mainWindow_.reset();
+  return false;
+}
+
+int CToolApp::ExitInstance() {
+  options_.releaseSocketLayer();
+  return 0;
+}
+
+int CToolApp::Run() {
+  InitInstance();
+  return ExitInstance();
+}
+
+}  // namespace nw
