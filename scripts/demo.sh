@@ -34,8 +34,8 @@ esac
 echo "demo: three simulated modules on lo, modules' port $port"
 
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ -x "$ui" ]; then
-  # The desktop tool against the simulator. The window takes its adapter and modules' port from
-  # these arguments (the exact set is settled with the window's command line).
+  # The desktop tool against the simulator: --adapter and --device-port preset the adapter list and
+  # the modules' port box (demo conveniences; the tool itself needs no options).
   "$ui" --adapter lo --device-port "$port"
 else
   echo "demo: no display (or no desktop tool built): searching with the command-line tool"
