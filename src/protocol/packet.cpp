@@ -41,7 +41,8 @@ std::size_t ReadText(const ModulePacket& p, std::size_t from, std::string& out) 
 
 ModulePacket ModulePacket::FromDatagram(const std::uint8_t* data, std::size_t size) {
   ModulePacket p;
-  std::memcpy(p.bytes.data(), data, std::min(size, kPacketSize));
+  // An empty datagram may come with no buffer at all; memcpy must not see a null pointer.
+  if (size > 0) std::memcpy(p.bytes.data(), data, std::min(size, kPacketSize));
   return p;
 }
 
