@@ -127,7 +127,8 @@ ModuleParams DefaultSettings() { return ParseSettings({}); }
 ModuleParams ParseSettings(std::string_view contents) {
   CSimpleIniA ini;
   Configure(ini);
-  ini.LoadData(NulsAsLineBreaks(contents));  // what parsed before a failure still counts
+  ini.LoadData(
+      NulsAsLineBreaks(WithoutBom(contents)));  // what parsed before a failure still counts
   return ReadForm(ini);
 }
 
@@ -137,14 +138,16 @@ ModuleParams LoadSettingsFile(const std::string& path) {
 }
 
 std::optional<std::string> UpdateSettingsText(std::string_view existing, const ModuleParams& form) {
-  const std::string text = ProtectStrayLines(NulsAsLineBreaks(existing));
+  // A byte-order mark stays in front and out of the parser's way.
+  const std::string_view bom = existing.substr(0, existing.size() - WithoutBom(existing).size());
+  const std::string text = ProtectStrayLines(NulsAsLineBreaks(WithoutBom(existing)));
   const IniLayout layout = SplitIniLayout(text);
   CSimpleIniA ini;
   Configure(ini);
   if (!layout.body.empty() && ini.LoadData(layout.body) < 0) return std::nullopt;
   std::string out;
   if (!WriteForm(ini, form) || ini.Save(out, true) < 0) return std::nullopt;
-  out = RestoreStrayLines(layout.leading + out + layout.trailing);
+  out = std::string(bom) + RestoreStrayLines(layout.leading + out + layout.trailing);
   return UsesCrLf(text) ? WithCrLf(out) : out;
 }
 

@@ -15,7 +15,7 @@ inline constexpr const char* kSettingsFileName = "config.ini";
 // Longest settings path the program uses; a longer one counts as no directory at all.
 inline constexpr std::size_t kMaxSettingsPath = 259;
 // A settings file larger than this is not read (defaults) and not overwritten (save fails).
-inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
 // The running program's directory with its trailing separator; nothing when it is unknown or
 // when the settings path in it would be longer than kMaxSettingsPath.

@@ -29,6 +29,9 @@ IniLayout SplitIniLayout(std::string_view text);
 std::string ProtectStrayLines(std::string_view text);
 std::string RestoreStrayLines(std::string_view text);
 
+// The text after a leading UTF-8 byte-order mark, if it has one.
+std::string_view WithoutBom(std::string_view text);
+
 bool UsesCrLf(std::string_view text);
 // Every bare "\n" as "\r\n".
 std::string WithCrLf(std::string_view text);

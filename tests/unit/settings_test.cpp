@@ -192,6 +192,38 @@ TEST_F(SettingsTest, AFileOfCommentsOnlyKeepsThemAll) {
   EXPECT_EQ(*text, comments + kDefaultFile);
 }
 
+// Saving over unusual files: the form reads back as saved and the odd part is still there.
+TEST(SettingsTextTest, SavingOverOddFilesKeepsTheFormAndTheirText) {
+  using namespace std::string_literals;
+  const ModuleParams form{"saved", 2, 0x0A000001, 0xFFFF0000, 0x0A0000FE, 502, 0x0A000002, 8080};
+  const struct {
+    const char* what;
+    std::string existing;
+    std::string kept;
+  } cases[] = {
+      {"byte-order mark before the section", "\xEF\xBB\xBF[Internet]\nmodule_port=1\nx=2\n",
+       "\xEF\xBB\xBF[Internet]\n"},
+      {"old Mac line breaks", "; c\r[Internet]\rmodule_port=9\r", "; c"},
+      {"comment that looks like a stray line", "[Internet]\n;\x01stray\x01module_port=1\nx=2\n",
+       ";\x01stray\x01module_port=1\n"},
+      {"indented comment of that kind",
+       "[Internet]\n  ;\x01stray\x01"
+       "dest_port=1\nx=2\n",
+       "  ;\x01stray\x01"
+       "dest_port=1\n"},
+      {"stray line before the first section", "hello\n[Internet]\nx=1\n", "hello\n"},
+      {"NUL inside a value", "[Internet]\nx=1\0\ny=2\n"s, "x=1\n"},
+      {"repeated keys", "[Internet]\nmodule_port=1\nMODULE_PORT=2\n", "module_port=502\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto text = UpdateSettingsText(c.existing, form);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(ParseSettings(*text), form) << *text;
+    EXPECT_NE(text->find(c.kept), std::string::npos) << *text;
+  }
+}
+
 #ifndef _WIN32
 TEST_F(SettingsTest, SaveKeepsTheFileModeAndLeavesNoTemporaryFile) {
   WriteFile("[Other]\na=1\n");
