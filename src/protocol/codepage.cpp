@@ -8,6 +8,7 @@
 #include <iconv.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -68,6 +69,12 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 const char* ModuleCodePage(bool chinese) { return chinese ? "GBK" : "CP1252"; }
 
 std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese) {
+  // ASCII reads the same in both module code pages and in UTF-8. Search answers are nearly
+  // always ASCII, and a burst of them should not cost a converter per text.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(bytes);
+  }
 #ifdef _WIN32
   return Narrow(Widen(bytes, CodePageNumber(chinese), 0), CP_UTF8, false).value_or("");
 #else
