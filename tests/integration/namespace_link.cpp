@@ -48,6 +48,7 @@ NamespaceLink::NamespaceLink(const std::string& tag) {
   hostEnd_ = "nwh" + id;
   moduleEnd_ = "nwm" + id;
   const std::string net = Subnet(pid, tag);
+  hostAddress_ = net + "1";
   if (!Ip({"netns", "add", namespace_})) return;
   created_ = true;
   Ip({"link", "add", hostEnd_, "type", "veth", "peer", "name", moduleEnd_, "netns", namespace_}) &&

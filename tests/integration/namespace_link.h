@@ -25,6 +25,7 @@ class NamespaceLink {
 
   const std::string& hostInterface() const { return hostEnd_; }      // in this namespace
   const std::string& moduleInterface() const { return moduleEnd_; }  // inside the namespace
+  const std::string& hostAddress() const { return hostAddress_; }    // of hostInterface()
   // Runs argv inside the namespace.
   std::vector<std::string> Inside(const std::vector<std::string>& argv) const;
 
@@ -34,6 +35,7 @@ class NamespaceLink {
   std::string namespace_;
   std::string hostEnd_;
   std::string moduleEnd_;
+  std::string hostAddress_;
   std::string error_;
   bool created_ = false;
 };
