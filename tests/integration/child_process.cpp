@@ -125,11 +125,19 @@ RunResult RunProgram(const std::vector<std::string>& argv, const EnvChanges& env
   return r;
 }
 
-HelperProcess::HelperProcess(const std::vector<std::string>& argv) {
+HelperProcess::HelperProcess(const std::vector<std::string>& argv, bool captureErr) {
   Pipe out;
-  pid_ = Spawn(argv, {}, out.write, STDERR_FILENO);
+  Pipe err;
+  pid_ = Spawn(argv, {}, out.write, captureErr ? err.write : STDERR_FILENO);
   close(out.write);
+  close(err.write);
   stdoutFd_ = out.read;
+  if (captureErr) {
+    stderrFd_ = err.read;
+    fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+  } else {
+    close(err.read);
+  }
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   pollfd p{stdoutFd_, POLLIN, 0};
   char c = 0;
@@ -143,6 +151,16 @@ HelperProcess::HelperProcess(const std::vector<std::string>& argv) {
 HelperProcess::~HelperProcess() {
   Stop();
   if (stdoutFd_ >= 0) close(stdoutFd_);
+  if (stderrFd_ >= 0) close(stderrFd_);
+}
+
+std::string HelperProcess::ReadErr() {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; stderrFd_ >= 0 && (n = read(stderrFd_, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
 }
 
 void HelperProcess::Signal(int signal) const {

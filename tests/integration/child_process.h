@@ -29,13 +29,16 @@ RunResult RunProgram(const std::vector<std::string>& argv, const EnvChanges& env
 // stop. The destructor stops it with SIGTERM.
 class HelperProcess {
  public:
-  explicit HelperProcess(const std::vector<std::string>& argv);
+  // With `captureErr`, its stderr is kept for ReadErr(); otherwise it goes to ours.
+  explicit HelperProcess(const std::vector<std::string>& argv, bool captureErr = false);
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
 
   // The first line of its output (without the newline); empty if it ended or stayed silent.
   const std::string& firstLine() const { return firstLine_; }
+  // What it wrote to stderr since the last call (captured helpers only); does not wait.
+  std::string ReadErr();
   void Signal(int signal) const;
   // Sends SIGTERM and waits; the exit code, or -1 when it did not end on its own within `limit`.
   int Stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
@@ -43,6 +46,7 @@ class HelperProcess {
  private:
   pid_t pid_ = -1;
   int stdoutFd_ = -1;
+  int stderrFd_ = -1;
   std::string firstLine_;
 };
 

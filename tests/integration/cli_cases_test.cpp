@@ -140,6 +140,31 @@ const std::vector<CliCase> kCases = {
     {"ResetAnsweredWithAnotherCode",
      {"--fault", "other-code"},
      {{{"reset", Mac(1)}, 1, {kPrefix}}}},
+    {"LocalPortTaken",
+     {},
+     {{{"--local-port", "{taken-port}", "search"}, 1, {kPrefix + "bind error : 98"}},
+      {{"search"}, 0, {kSearching, Row(1), kSearchDone}}}},
+    {"ChineseNameRoundTrip",
+     {"--modules", "2"},
+     {{{"set", Mac(2), "--name", "一号泵站"},
+       0,
+       {"操作状态:获取配置成功", "操作状态:配置成功"},
+       "",
+       "zh_CN.UTF-8"},
+      {{"search"},
+       0,
+       {"操作状态:正在搜索设备...", Row(1), "一号泵站\t" + ModuleIp(2) + "\t" + Mac(2),
+        "操作状态:设备搜索完成!"},
+       "",
+       "zh_CN.UTF-8"},
+      {{"--json", "get", Mac(2)},
+       0,
+       {R"({"status":"操作状态:获取配置成功","module":{"name":"一号泵站","mode":"TCP_Server",)"
+        R"("mode_index":0,"ip":"192.168.1.102","mask":"255.255.255.0","gateway":"192.168.1.1",)"
+        R"("port":8000,"target_ip":"192.168.1.10","target_port":9000}})"},
+       "",
+       "zh_CN.UTF-8"},
+      {{"set", Mac(1), "--name", "泵"}, 2, {}, "--name"}}},
     {"BadUsageSendsNothing",
      {"--fault", "bad-echo"},
      {{{"get", "02:00:00:00:00"}, 2, {}, "MAC"},
@@ -156,6 +181,13 @@ const std::vector<CliCase> kCases = {
 };
 
 enum class Link { kLoopback, kNamespace };
+
+// Requests the simulator logged (one line each with --verbose).
+int RequestsIn(const std::string& simLog) {
+  int n = 0;
+  for (std::size_t at = 0; (at = simLog.find(" request (0x", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
@@ -176,9 +208,20 @@ class CliCaseTest : public ::testing::TestWithParam<std::tuple<Link, CliCase>> {
   std::string HostInterface() const { return link_ ? link_->hostInterface() : "lo"; }
 
   std::unique_ptr<HelperProcess> StartSim(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv{NW_SIM_PATH, "--interface", ModuleInterface(), "--port", "0"};
+    std::vector<std::string> argv{NW_SIM_PATH, "--interface", ModuleInterface(),
+                                  "--port",    "0",           "--verbose"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return std::make_unique<HelperProcess>(link_ ? link_->Inside(argv) : argv);
+    return std::make_unique<HelperProcess>(link_ ? link_->Inside(argv) : argv, true);
+  }
+
+  // "{taken-port}" in a step's arguments: a port another socket holds.
+  std::string Expand(const std::string& arg) {
+    if (arg != "{taken-port}") return arg;
+    if (!taken_.IsOpen()) {
+      taken_.Open();
+      taken_.BindAddress(0, 0);
+    }
+    return std::to_string(taken_.LocalPort());
   }
 
   RunResult RunCli(const Step& step, const std::string& devicePort) {
@@ -191,11 +234,12 @@ class CliCaseTest : public ::testing::TestWithParam<std::tuple<Link, CliCase>> {
                                   std::to_string(FreePort()),
                                   "--timeout-ms",
                                   "200"};
-    argv.insert(argv.end(), step.args.begin(), step.args.end());
+    for (const std::string& a : step.args) argv.push_back(Expand(a));
     return RunProgram(argv, {{"LANG", step.lang}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}});
   }
 
   std::unique_ptr<NamespaceLink> link_;
+  UdpSocket taken_;
 };
 
 TEST_P(CliCaseTest, PrintsAndExitsAsExpected) {
@@ -207,10 +251,19 @@ TEST_P(CliCaseTest, PrintsAndExitsAsExpected) {
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
     const RunResult r = RunCli(step, port);
-    SCOPED_TRACE("step " + std::to_string(i + 1) + "\nstdout:\n" + r.out + "stderr:\n" + r.err);
+    const std::string simLog = sim->ReadErr();
+    SCOPED_TRACE("step " + std::to_string(i + 1) + "\nstdout:\n" + r.out + "stderr:\n" + r.err +
+                 "simulator:\n" + simLog);
     EXPECT_EQ(r.exitCode, step.exitCode);
     EXPECT_EQ(r.OutLines(), step.out);
     EXPECT_NE(r.err.find(step.errHas), std::string::npos);
+    // Bad usage sends nothing; everything else reaches the modules.
+    const int heard = RequestsIn(simLog);
+    if (step.exitCode == 2) {
+      EXPECT_EQ(heard, 0);
+    } else if (r.out.find("error : ") == std::string::npos) {
+      EXPECT_GE(heard, 1);
+    }
   }
   EXPECT_EQ(sim->Stop(), 0) << "the simulator ends cleanly on SIGTERM";
 }
