@@ -47,8 +47,8 @@ class Printer {
 };
 
 // A session whose rows and reports go to the printer.
-struct Run {
-  explicit Run(const GlobalOptions& options)
+struct CliRun {
+  explicit CliRun(const GlobalOptions& options)
       : printer(options.json),
         session(
             options, [this](const ModuleRow& r) { printer.Row(r); },
@@ -58,8 +58,8 @@ struct Run {
 };
 
 // Starts the run: adapter chosen, or the usage error printed.
-std::unique_ptr<Run> Start(const GlobalOptions& options) {
-  auto run = std::make_unique<Run>(options);
+std::unique_ptr<CliRun> Start(const GlobalOptions& options) {
+  auto run = std::make_unique<CliRun>(options);
   std::string error;
   if (!run->session.ChooseAdapter(error)) {
     std::fprintf(stderr, "nodewright-cli: %s\n", error.c_str());
@@ -68,14 +68,14 @@ std::unique_ptr<Run> Start(const GlobalOptions& options) {
   return run;
 }
 
-int Finish(Run& run, TextId success) {
+int Finish(CliRun& run, TextId success) {
   const std::string& status = run.session.window().status();
   run.printer.Finish(status);
   if (StatusIs(status, TextId::InvalidCommPort)) return kExitUsage;
   return StatusIs(status, success) ? kExitOk : kExitFailed;
 }
 
-void PrintSearchHint(Run& run) {
+void PrintSearchHint(CliRun& run) {
   std::fprintf(stderr,
                "hint: no module answered on adapter %s at local port %u. A firewall dropping "
                "UDP to that port, or the wrong adapter (see: nodewright-cli adapters), is the "
@@ -113,7 +113,7 @@ void PrintModuleText(const ModuleParams& p) {
 }
 
 // Puts the module in the list, selected, and reads it.
-void ReadModule(Run& run, const MacAddress& mac) {
+void ReadModule(CliRun& run, const MacAddress& mac) {
   run.session.window().SelectOnly({"", "", FormatMacText(mac)});
   run.session.Run(OnReadConfig);
 }
@@ -143,7 +143,7 @@ void ApplyChanges(const ConfigChanges& c, ModuleParams& form) {
 }
 
 int RunAdapters(const GlobalOptions& options) {
-  auto run = std::make_unique<Run>(options);
+  auto run = std::make_unique<CliRun>(options);
   std::vector<std::string> entries;
   if (EnumerateAdapters(run->session.context(), 0, &entries) != 0) {
     std::fprintf(stderr, "nodewright-cli: the list of network adapters cannot be read\n");
