@@ -5,7 +5,7 @@
 #
 #   bench/burst.sh [BUILD_DIR]            (default: build; `make bench` builds first)
 # Environment: COUNTS=1000,10000,100000  PACES=36000,361000,0 (0 = unpaced)  CONSUMERS=abc
-#              BURST_CSV=bench/results/burst.csv
+#              BURST_CSV=bench/results/burst.csv  SENDER_PATH=raw (or udp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-${BUILD:-build}}
@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "burst.sh: the namespace link needs root (ip netns add); run it as root" >&2
   exit 1
 fi
-for program in burst_sender bare_receiver burst_runner; do
+for program in burst_sender bare_receiver burst_runner measured_run; do
   if [ ! -x "$BIN/$program" ]; then
     echo "burst.sh: $BIN/$program is missing: build first (make build)" >&2
     exit 1
@@ -66,4 +66,4 @@ echo "link $HOST_IF ($NET.1) <-> $NS_IF ($NET.2) in $NS; modules' port $DEVICE_P
 "$BIN/burst_runner" --netns "$NS" --ns-device "$NS_IF" --device "$HOST_IF" \
   --device-port "$DEVICE_PORT" --local-port "$LOCAL_PORT" --bin-dir "$BIN" --cli "$CLI" \
   --csv "$CSV" --counts "${COUNTS:-1000,10000,100000}" --paces "${PACES:-36000,361000,0}" \
-  --consumers "$CONSUMERS"
+  --consumers "$CONSUMERS" --sender-path "${SENDER_PATH:-raw}"

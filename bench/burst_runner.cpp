@@ -3,10 +3,11 @@
 //
 //   burst_runner --netns NS --ns-device IF --device IF --device-port P --local-port L
 //                --bin-dir DIR [--cli PATH] [--csv PATH] [--counts 1000,10000,100000]
-//                [--paces 36000,361000,0] [--consumers abc]
+//                [--paces 36000,361000,0] [--consumers abc] [--sender-path raw|udp]
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -18,7 +19,7 @@ namespace nw::bench {
 namespace {
 
 struct Config {
-  std::string netns, nsDevice, device, devicePort, localPort, binDir, cli, csv;
+  std::string netns, nsDevice, device, devicePort, localPort, binDir, cli, csv, senderPath;
   std::vector<long long> counts, paces;
   std::string consumers;
 };
@@ -56,12 +57,13 @@ bool ReadConfig(int argc, char** argv, Config& c) {
   c.counts = NumberList(o.Text("counts").value_or("1000,10000,100000"), ok);
   c.paces = NumberList(o.Text("paces").value_or("36000,361000,0"), ok);
   c.consumers = o.Text("consumers").value_or("abc");
+  c.senderPath = o.Text("sender-path").value_or("raw");
   if (!ok || c.netns.empty() || c.nsDevice.empty() || c.device.empty() || c.devicePort.empty() ||
       c.localPort.empty() || c.binDir.empty()) {
     std::fprintf(stderr,
                  "usage: burst_runner --netns NS --ns-device IF --device IF --device-port P "
                  "--local-port L --bin-dir DIR [--cli PATH] [--csv PATH] [--counts LIST] "
-                 "[--paces LIST] [--consumers abc]\n");
+                 "[--paces LIST] [--consumers abc] [--sender-path raw|udp]\n");
     return false;
   }
   return true;
@@ -90,27 +92,31 @@ long long ReceiveBufferErrors() {
 }
 
 std::vector<std::string> ConsumerCommand(const Config& c, char consumer) {
+  std::vector<std::string> command{c.binDir + "/measured_run"};
   switch (consumer) {
     case 'a':
-      return {c.binDir + "/bare_receiver",
-              "--device",
-              c.device,
-              "--local-port",
-              c.localPort,
-              "--device-port",
-              c.devicePort};
+      command.insert(command.end(), {c.binDir + "/bare_receiver", "--device", c.device,
+                                     "--local-port", c.localPort, "--device-port", c.devicePort});
+      break;
     case 'b':
-      return {c.cli,          "--adapter", c.device, "--device-port", c.devicePort,
-              "--local-port", c.localPort, "--json", "search"};
+      command.insert(command.end(), {c.cli, "--adapter", c.device, "--device-port", c.devicePort,
+                                     "--local-port", c.localPort, "--json", "search"});
+      break;
     default:
-      return {c.binDir + "/window_harness",
-              "--device",
-              c.device,
-              "--local-port",
-              c.localPort,
-              "--device-port",
-              c.devicePort};
+      command.insert(command.end(), {c.binDir + "/window_harness", "--device", c.device,
+                                     "--local-port", c.localPort, "--device-port", c.devicePort});
   }
+  return command;
+}
+
+// Splits off the last line, measured_run's "usage ..." report.
+std::map<std::string, std::string> TakeUsage(std::string& output) {
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  const auto start = output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n') + 1;
+  if (output.compare(start, 6, "usage ") != 0) return {};
+  auto usage = ParseReportLine(output.substr(start));
+  output.erase(start);
+  return usage;
 }
 
 // The command-line tool's JSON: the rows it listed.
@@ -128,10 +134,15 @@ bool CountCliRows(const std::string& output, long long& rows, std::string& note)
 // Fills the consumer's own figures from what it printed and how it ended.
 void ReadConsumer(char consumer, ChildProcess& child, Measurement& m, std::int64_t& doneNs) {
   std::int64_t firstByteNs = 0;
-  const std::string output = child.ReadRest(180'000, firstByteNs);
-  const ChildUsage usage = child.Wait(5'000);
-  m.cpuSeconds = usage.cpuSeconds;
-  m.maxRssKb = usage.maxRssKb;
+  std::string output = child.ReadRest(180'000, firstByteNs);
+  child.Wait(5'000);
+  auto usage = TakeUsage(output);
+  if (!usage.count("maxrss_kb")) {
+    m.note = "no usage report";
+    return;
+  }
+  m.cpuSeconds = std::stod(usage["cpu_s"]);
+  m.maxRssKb = std::stol(usage["maxrss_kb"]);
   if (consumer == 'b') {
     m.ok = CountCliRows(output, m.received, m.note);
     doneNs = firstByteNs;  // the JSON document is printed when the search completes
@@ -139,7 +150,7 @@ void ReadConsumer(char consumer, ChildProcess& child, Measurement& m, std::int64
   }
   auto pairs = ParseReportLine(output.substr(0, output.find('\n')));
   if (!pairs.count("received")) {
-    m.note = output.empty() ? "no report (exit " + std::to_string(usage.exitStatus) + ")"
+    m.note = output.empty() ? "no report (exit " + usage["exit"] + ")"
                             : output.substr(0, output.find('\n'));
     return;
   }
@@ -162,7 +173,7 @@ Measurement MeasureCase(const Config& c, long long count, long long rate, char c
   ChildProcess sender;
   if (!sender.Start({"ip", "netns", "exec", c.netns, c.binDir + "/burst_sender", "--device",
                      c.nsDevice, "--port", c.devicePort, "--count", std::to_string(count), "--rate",
-                     std::to_string(rate), "--wait-ms", "30000"},
+                     std::to_string(rate), "--wait-ms", "30000", "--path", c.senderPath},
                     {}, error)) {
     m.note = error;
     return m;
@@ -196,7 +207,32 @@ Measurement MeasureCase(const Config& c, long long count, long long rate, char c
   return m;
 }
 
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The window through a search that nobody answers: what a search costs it with no rows at all,
+// and how long its event loop stalls on this machine anyway.
+void PrintWindowAtRest(const Config& c) {
+  ChildProcess child;
+  std::string error;
+  if (!child.Start(ConsumerCommand(c, 'c'), {"QT_QPA_PLATFORM=offscreen"}, error)) return;
+  std::int64_t firstByteNs = 0;
+  std::string output = child.ReadRest(60'000, firstByteNs);
+  child.Wait(5'000);
+  TakeUsage(output);
+  auto pairs = ParseReportLine(output);
+  if (!pairs.count("cpu_s")) return;
+  std::printf("window, search with no answer: cpu_s=%s longest stall %s ms\n",
+              pairs["cpu_s"].c_str(), pairs["stall_ms"].c_str());
+}
+
 int Run(const Config& c) {
+  std::printf("load average before: %s\n", LoadAverage().c_str());
+  if (c.consumers.find('c') != std::string::npos) PrintWindowAtRest(c);
   std::vector<Measurement> rows;
   for (const long long count : c.counts) {
     for (const long long rate : c.paces) {
@@ -208,6 +244,8 @@ int Run(const Config& c) {
       }
     }
   }
+  std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::fflush(stdout);
   PrintTable(rows, std::cout);
   if (!c.csv.empty()) {
     if (!WriteCsv(rows, c.csv)) {

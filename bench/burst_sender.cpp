@@ -2,6 +2,11 @@
 // then broadcasts a burst of distinct search answers to the requester's port.
 //
 //   burst_sender --device IF --port P --count N [--rate PER_SECOND] [--wait-ms MS]
+//                [--path raw|udp]
+//
+// --path raw (the default) writes whole Ethernet frames to the device; --path udp sends through
+// an ordinary UDP socket, which costs the sender the IP send path and a local copy of each
+// broadcast.
 //
 // Prints "ready" once listening, then one report line:
 //   sent=... rate=... first_ns=... last_ns=... [error=...]
@@ -19,6 +24,7 @@
 #include "bench_support.h"
 #include "burst_answers.h"
 #include "paced_send.h"
+#include "raw_frames.h"
 
 namespace nw::bench {
 namespace {
@@ -29,6 +35,7 @@ struct Settings {
   std::uint32_t count = 0;
   std::uint64_t rate = 0;
   int waitMs = 30000;
+  bool raw = true;
 };
 
 bool ReadSettings(int argc, char** argv, Settings& s) {
@@ -44,11 +51,14 @@ bool ReadSettings(int argc, char** argv, Settings& s) {
   const long long count = o.Number("count", 0, ok);
   const long long rate = o.Number("rate", 0, ok);
   s.waitMs = static_cast<int>(o.Number("wait-ms", s.waitMs, ok));
+  const std::string path = o.Text("path").value_or("raw");
+  s.raw = path == "raw";
+  ok = ok && (path == "raw" || path == "udp");
   if (!ok || s.device.empty() || port <= 0 || port > 65535 || count <= 0 || count > 16777216 ||
       rate < 0) {
     std::fprintf(stderr,
                  "usage: burst_sender --device IF --port 1-65535 --count 1-16777216 "
-                 "[--rate PER_SECOND, 0 unpaced] [--wait-ms MS]\n");
+                 "[--rate PER_SECOND, 0 unpaced] [--wait-ms MS] [--path raw|udp]\n");
     return false;
   }
   s.port = static_cast<std::uint16_t>(port);
@@ -74,7 +84,31 @@ std::uint16_t AwaitRequest(int fd, int waitMs) {
   }
 }
 
+// Sends the burst the chosen way: whole frames on the device, or datagrams on the UDP socket.
+SendResult Burst(const Settings& s, int udpFd, const std::vector<ModulePacket>& answers,
+                 std::uint16_t requester, std::string& error) {
+  if (!s.raw) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(requester);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const Items items{answers.front().bytes.data(), sizeof(ModulePacket), answers.size()};
+    return SendBurst(udpFd, items, reinterpret_cast<const sockaddr*>(&to), sizeof to, s.rate);
+  }
+  RawSocket raw = OpenRawSocket(s.device, s.port);
+  if (raw.fd < 0) {
+    error = raw.error;
+    return {};
+  }
+  const std::vector<std::uint8_t> frames = BroadcastFrames(answers, raw.source, requester);
+  const SendResult r = SendBurst(raw.fd, {frames.data(), kFrameSize, answers.size()},
+                                 reinterpret_cast<const sockaddr*>(&raw.to), sizeof raw.to, s.rate);
+  ::close(raw.fd);
+  return r;
+}
+
 int Run(const Settings& s) {
+  static_assert(sizeof(ModulePacket) == kPacketSize, "answers lie back to back");
   const std::vector<ModulePacket> answers = BurstAnswers(s.count);
   BoundSocket socket = OpenBoundSocket(s.device, s.port, 0);
   if (socket.fd < 0) {
@@ -92,13 +126,19 @@ int Run(const Settings& s) {
     ::close(socket.fd);
     return 1;
   }
-  const SendResult r = SendBurst(socket.fd, answers, requester, s.rate);
+  std::string error;
+  const SendResult r = Burst(s, socket.fd, answers, requester, error);
   ::close(socket.fd);
+  if (!error.empty()) {
+    std::printf("FAILED: %s\n", error.c_str());
+    return 1;
+  }
   ReportLine line;
   line.Add("sent", static_cast<long long>(r.sent))
       .Add("rate", r.Rate())
       .Add("first_ns", static_cast<long long>(r.firstNs))
-      .Add("last_ns", static_cast<long long>(r.lastNs));
+      .Add("last_ns", static_cast<long long>(r.lastNs))
+      .Add("path", std::string(s.raw ? "raw" : "udp"));
   if (r.error != 0) line.Add("errno", static_cast<long long>(r.error));
   line.Print();
   return r.error == 0 ? 0 : 1;

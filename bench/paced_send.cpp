@@ -1,7 +1,5 @@
 #include "paced_send.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 
@@ -19,8 +17,8 @@ constexpr std::int64_t kTickNs = 100'000;  // paced bursts wake every 0.1 ms at 
 
 // Sends packets [sent, until) with as few sendmmsg calls as it takes, counting them in `sent`.
 // 0 or errno.
-int SendRange(int fd, const std::vector<ModulePacket>& packets, std::uint64_t& sent,
-              std::size_t until, const sockaddr_in& to) {
+int SendRange(int fd, const Items& items, std::uint64_t& sent, std::size_t until,
+              const sockaddr* to, socklen_t toLength) {
   while (sent < until) {
     const std::size_t from = sent;
     const std::size_t count = until - from;
@@ -28,9 +26,9 @@ int SendRange(int fd, const std::vector<ModulePacket>& packets, std::uint64_t& s
     iovec iov[kBatch];
     mmsghdr msgs[kBatch] = {};
     for (std::size_t i = 0; i < n; ++i) {
-      iov[i] = {const_cast<std::uint8_t*>(packets[from + i].bytes.data()), kPacketSize};
-      msgs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
-      msgs[i].msg_hdr.msg_namelen = sizeof to;
+      iov[i] = {const_cast<std::uint8_t*>(items.data + (from + i) * items.size), items.size};
+      msgs[i].msg_hdr.msg_name = const_cast<sockaddr*>(to);
+      msgs[i].msg_hdr.msg_namelen = toLength;
       msgs[i].msg_hdr.msg_iov = &iov[i];
       msgs[i].msg_hdr.msg_iovlen = 1;
     }
@@ -57,17 +55,13 @@ double SendResult::Rate() const {
   return static_cast<double>(sent) * 1e9 / static_cast<double>(lastNs - firstNs);
 }
 
-SendResult SendBurst(int fd, const std::vector<ModulePacket>& packets, std::uint16_t port,
+SendResult SendBurst(int fd, const Items& items, const sockaddr* to, socklen_t toLength,
                      std::uint64_t ratePerSecond) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // sleeps end when asked, not up to 50 us later
 
   SendResult r;
   r.firstNs = MonotonicNs();
-  const std::size_t total = packets.size();
+  const std::size_t total = items.count;
   while (r.sent < total) {
     const std::int64_t tickStart = MonotonicNs();
     std::size_t due = total;
@@ -76,7 +70,7 @@ SendResult SendBurst(int fd, const std::vector<ModulePacket>& packets, std::uint
       due = std::min(total, static_cast<std::size_t>(elapsed * ratePerSecond) + 1);
     }
     if (due > r.sent) {
-      r.error = SendRange(fd, packets, r.sent, due, to);
+      r.error = SendRange(fd, items, r.sent, due, to, toLength);
       if (r.error != 0) break;
     }
     if (r.sent < total && ratePerSecond > 0) {

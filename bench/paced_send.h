@@ -1,11 +1,11 @@
-// Sends a list of datagrams by broadcast, either as fast as the socket takes them or paced to a
-// given number per second.
+// Sends a list of datagrams (or whole frames), either as fast as the socket takes them or paced
+// to a given number per second.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <sys/socket.h>
 
-#include "protocol/packet.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace nw::bench {
 
@@ -19,7 +19,13 @@ struct SendResult {
 
 // ratePerSecond 0: unpaced. Paced bursts send in short ticks: each tick sends every datagram due
 // by then (sendmmsg), then sleeps until the next one is due.
-SendResult SendBurst(int fd, const std::vector<ModulePacket>& packets, std::uint16_t port,
+// The items lie back to back, `size` bytes each; every one goes to `to`.
+struct Items {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t count = 0;
+};
+SendResult SendBurst(int fd, const Items& items, const sockaddr* to, socklen_t toLength,
                      std::uint64_t ratePerSecond);
 
 }  // namespace nw::bench
