@@ -58,14 +58,18 @@ void SearchThenScreenshot(nw::CMainDlg& window, const QString& file) {
   poll->start(50);
 }
 
-void ApplyDemoOptions(nw::CMainDlg& window, const DemoOptions& demo) {
+// False when the adapter asked for does not exist: the window then closes at once rather than
+// let a demo search leave through another adapter.
+bool ApplyDemoOptions(nw::CMainDlg& window, const DemoOptions& demo) {
   if (!demo.adapter.isEmpty() && !window.SelectAdapter(demo.adapter)) {
-    std::fprintf(stderr, "no adapter named %s\n", qPrintable(demo.adapter));
+    std::fprintf(stderr, "nodewright: no adapter named %s\n", qPrintable(demo.adapter));
+    QTimer::singleShot(0, &window, &QDialog::reject);
+    return false;
   }
   if (!demo.devicePort.isEmpty()) {
     static_cast<QLineEdit*>(window.control(nw::IDC_DEVICE_PORT))->setText(demo.devicePort);
   }
-  if (demo.screenshot.isEmpty()) return;
+  if (demo.screenshot.isEmpty()) return true;
   QTimer::singleShot(0, &window, [&window, demo] {
     if (demo.search) {
       SearchThenScreenshot(window, demo.screenshot);
@@ -73,6 +77,7 @@ void ApplyDemoOptions(nw::CMainDlg& window, const DemoOptions& demo) {
       TakeScreenshot(window, demo.screenshot);
     }
   });
+  return true;
 }
 
 }  // namespace
@@ -83,7 +88,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(NW_VERSION));
   const DemoOptions demo = ParseDemoOptions(app);
   nw::ToolAppOptions options;
-  options.window.afterInit = [demo](nw::CMainDlg& window) { ApplyDemoOptions(window, demo); };
+  bool usable = true;
+  options.window.afterInit = [demo, &usable](nw::CMainDlg& window) {
+    usable = ApplyDemoOptions(window, demo);
+  };
   nw::CToolApp tool(options);
-  return tool.Run();
+  const int code = tool.Run();
+  return usable ? code : 2;
 }

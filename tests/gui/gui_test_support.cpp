@@ -78,6 +78,8 @@ std::optional<std::vector<NetworkAdapter>> LoopbackOnly() {
   for (const NetworkAdapter& a : *all) {
     if (a.device == "lo") loopback.push_back(a);
   }
+  // Without it the window would choose no adapter and send on every one: stop here instead.
+  if (loopback.empty()) qFatal("no loopback adapter: the window tests send only on lo");
   return loopback;
 }
 

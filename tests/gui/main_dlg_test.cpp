@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "protocol/codepage.h"
+#include "protocol/status_report.h"
 #include "protocol/text_catalogue.h"
 
 using namespace nw;
@@ -60,7 +62,9 @@ class MainDlgTest : public QObject {
   void badPortBox_data();
   void badPortBox();
   void initialFocusAndTabOrder();
+  void enterRightAfterStartSearches();
   void enterKey();
+  void dialogsOpenCentred();
   void escapeCloses();
   void accessibleNames();
   void aboutBox_data();
@@ -440,6 +444,19 @@ void MainDlgTest::initialFocusAndTabOrder() {
   QCOMPARE(visited, expected);
 }
 
+void MainDlgTest::enterRightAfterStartSearches() {
+  Open();
+  Find<QLineEdit>("IDC_LOCAL_PORT")->setText(QString::number(nw::test::FreeUdpPort()));
+  Find<QLineEdit>("IDC_DEVICE_PORT")->setText(QString::number(nw::test::FreeUdpPort()));
+  QSignalSpy searched(Find<QPushButton>("IDC_SEARCH_MODULE"), &QPushButton::clicked);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(searched.size(), 1);
+  QVERIFY(window_->isVisible());
+  QVERIFY(nw::test::WaitIdle(*window_));
+  QCOMPARE(nw::test::Status(*window_).toStdString(),
+           ComposeStatus(Text(TextId::ReceiveFailed, false)));
+}
+
 void MainDlgTest::enterKey() {
   Open();
   QSignalSpy saved(Find<QPushButton>("IDC_SAVE_PARAMS"), &QPushButton::clicked);
@@ -466,6 +483,23 @@ void MainDlgTest::enterKey() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
   QVERIFY(!window_->isVisible());
   QCOMPARE(window_->result(), int(QDialog::Accepted));
+}
+
+void MainDlgTest::dialogsOpenCentred() {
+  Open();
+  const QRect screen = window_->screen()->availableGeometry();
+  QVERIFY((window_->frameGeometry().center() - screen.center()).manhattanLength() <= 4);
+  QPoint aboutCentre;
+  QTimer::singleShot(0, [&aboutCentre] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* about = qobject_cast<CAboutDlg*>(w); about != nullptr && about->isVisible()) {
+        aboutCentre = about->frameGeometry().center();
+        about->accept();
+      }
+    }
+  });
+  window_->OnSysCommand(IDM_ABOUTBOX);
+  QVERIFY((aboutCentre - window_->frameGeometry().center()).manhattanLength() <= 4);
 }
 
 void MainDlgTest::escapeCloses() {
