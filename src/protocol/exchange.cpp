@@ -18,6 +18,9 @@ constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
 constexpr std::chrono::milliseconds kStopCheck{20};
 // Datagrams taken per wake-up before the window gets the batch.
 constexpr std::size_t kDrainLimit = 1024;
+// While answers keep coming, the window gets them at most this often: one insertion and one
+// repaint per interval rather than per wake-up, which at a full LAN's pace is every few answers.
+constexpr std::chrono::milliseconds kPostInterval{10};
 
 std::string BindTrace(const ExchangeContext& c) {
   char text[80];
@@ -108,7 +111,7 @@ class ExchangeWorker {
       }
       timeouts = 0;  // any datagram counts as activity, whatever it holds
       if (HandlePending() == Step::kEnd) return;
-      Flush();
+      if (std::chrono::steady_clock::now() >= nextPost_) Flush();
     }
   }
 
@@ -119,10 +122,18 @@ class ExchangeWorker {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WaitResult::kTimeout;
-      const WaitResult r =
-          socket_.Wait(static_cast<int>(std::min(left, kStopCheck).count()), error);
+      auto slice = std::min(left, kStopCheck);
+      if (!ui_.Empty()) slice = std::min(slice, UntilNextPost());
+      const WaitResult r = socket_.Wait(static_cast<int>(slice.count()), error);
       if (r != WaitResult::kTimeout || c_.stop_.load()) return r;
+      if (!ui_.Empty() && std::chrono::steady_clock::now() >= nextPost_) Flush();
     }
+  }
+
+  std::chrono::milliseconds UntilNextPost() const {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(nextPost_ - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
   }
 
   Step HandlePending() {
@@ -148,7 +159,9 @@ class ExchangeWorker {
   }
 
   void Flush() {
-    if (!ui_.Empty()) c_.Post(ui_.Take());
+    if (ui_.Empty()) return;
+    c_.Post(ui_.Take());
+    nextPost_ = std::chrono::steady_clock::now() + kPostInterval;
   }
 
   void CleanUp() {
@@ -174,6 +187,7 @@ class ExchangeWorker {
   const DatagramTap tap_;
   WindowUpdates ui_;
   std::vector<ReceivedDatagram> pending_;
+  std::chrono::steady_clock::time_point nextPost_{};  // updates wait for the window until then
 };
 
 ExchangeContext::ExchangeContext(MainWindow& window, ExchangeTiming timing)
