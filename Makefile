@@ -23,5 +23,9 @@ demo: build
 bench: build
 	bench/burst.sh $(BUILD)
 
+# Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32).
+windows: deps
+	scripts/test-windows.sh --build-only
+
 clean:
 	rm -rf $(BUILD) build-*

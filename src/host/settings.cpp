@@ -147,6 +147,13 @@ std::optional<std::string> UpdateSettingsText(std::string_view existing, const M
   if (!layout.body.empty() && ini.LoadData(layout.body) < 0) return std::nullopt;
   std::string out;
   if (!WriteForm(ini, form) || ini.Save(out, true) < 0) return std::nullopt;
+#ifdef _WIN32
+  // SimpleIni ends its lines with "\r\n" on Windows: start from "\n" as elsewhere, so that the
+  // file's own line ends decide below.
+  for (auto at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) {
+    out.erase(at, 1);
+  }
+#endif
   out = std::string(bom) + RestoreStrayLines(layout.leading + out + layout.trailing);
   return UsesCrLf(text) ? WithCrLf(out) : out;
 }

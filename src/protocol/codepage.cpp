@@ -20,27 +20,59 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 #ifdef _WIN32
 unsigned CodePageNumber(bool chinese) { return chinese ? 936 : 1252; }
 
-std::wstring Widen(std::string_view text, unsigned codePage, DWORD flags) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
+// Windows-1252 leaves five bytes undefined. Windows maps them to C1 controls; they count as bytes
+// that do not decode, as they do everywhere else.
+bool UndefinedIn1252(unsigned char b) {
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+// The whole text or nothing: a byte that does not decode fails it.
+std::optional<std::wstring> Widen(std::string_view text, unsigned codePage) {
+  if (text.empty()) return std::wstring{};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (n <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
   return wide;
 }
 
-std::optional<std::string> Narrow(const std::wstring& wide, unsigned codePage, bool strict) {
+// The whole text or nothing: a character without a place in the code page fails it.
+std::optional<std::string> Narrow(const std::wstring& wide, unsigned codePage) {
   if (wide.empty()) return std::string{};
-  BOOL usedDefault = FALSE;
   const bool utf8 = codePage == CP_UTF8;
-  const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
-  if (n <= 0 || (strict && usedDefault)) return std::nullopt;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* defaultFlag = utf8 ? nullptr : &usedDefault;
+  const int size = static_cast<int>(wide.size());
+  const int n =
+      WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, defaultFlag);
+  if (n <= 0 || usedDefault) return std::nullopt;
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), n, nullptr, nullptr);
   return out;
+}
+
+// Decodes character by character so that a byte that does not decode becomes U+FFFD and the
+// rest still shows.
+std::wstring DecodeWithReplacement(std::string_view bytes, unsigned codePage) {
+  std::wstring wide;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const bool pair = IsDBCSLeadByteEx(codePage, b) && i + 1 < bytes.size();
+    const std::size_t length = pair ? 2 : 1;
+    std::optional<std::wstring> piece;
+    if (!(codePage == 1252 && UndefinedIn1252(b))) piece = Widen(bytes.substr(i, length), codePage);
+    if (piece) {
+      wide += *piece;
+      i += length;
+    } else {
+      wide += L'\xFFFD';
+      i += 1;
+    }
+  }
+  return wide;
 }
 #else
 // Converts the whole input or fails at the first byte that does not convert. `failedAt` gets the
@@ -76,7 +108,7 @@ std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese) {
     return std::string(bytes);
   }
 #ifdef _WIN32
-  return Narrow(Widen(bytes, CodePageNumber(chinese), 0), CP_UTF8, false).value_or("");
+  return Narrow(DecodeWithReplacement(bytes, CodePageNumber(chinese)), CP_UTF8).value_or("");
 #else
   std::string result;
   while (!bytes.empty()) {
@@ -99,7 +131,15 @@ std::string ModuleBytesToUtf8(std::string_view bytes) {
 
 std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, bool chinese) {
 #ifdef _WIN32
-  return Narrow(Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS), CodePageNumber(chinese), true);
+  const std::optional<std::wstring> wide = Widen(utf8, CP_UTF8);
+  if (!wide) return std::nullopt;
+  std::optional<std::string> bytes = Narrow(*wide, CodePageNumber(chinese));
+  if (bytes && !chinese && std::any_of(bytes->begin(), bytes->end(), [](char c) {
+        return UndefinedIn1252(static_cast<unsigned char>(c));
+      })) {
+    return std::nullopt;
+  }
+  return bytes;
 #else
   std::string out;
   std::size_t consumed = 0;

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace nw {
 
 std::atomic<bool> UseChinese{false};
@@ -84,8 +88,13 @@ bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const 
 }
 
 bool LocaleIsSimplifiedChinese() {
+#ifdef _WIN32
+  // Windows: the system's default language is Chinese (PRC).
+  return GetSystemDefaultLangID() == 0x0804;
+#else
   return LocaleIsSimplifiedChinese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                                    std::getenv("LANG"));
+#endif
 }
 
 const char* Text(TextId id, bool chinese) {

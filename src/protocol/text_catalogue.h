@@ -10,6 +10,7 @@ namespace nw {
 extern std::atomic<bool> UseChinese;
 
 // zh with territory CN from LC_ALL, then LC_MESSAGES, then LANG; everything else is English.
+// On Windows: the system's default language identifier is 0x0804.
 bool LocaleIsSimplifiedChinese();
 bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang);
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "socket_layer.h"
+#else
 #include <net/if.h>
 #endif
 
@@ -34,6 +36,12 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 
 int UdpSocket::Open() {
   Close();
+#ifdef _WIN32
+  // Winsock refuses every call before WSAStartup (WSANOTINITIALISED). Programs start it in main();
+  // this start, once per process, covers the rest (tests, tools) and is released at exit.
+  static const SocketLayer layer;
+  if (!layer.started()) return layer.error();
+#endif
   handle_ = ::socket(AF_INET, SOCK_DGRAM, 0);
   return IsOpen() ? 0 : platform::LastSocketError();
 }

@@ -64,6 +64,9 @@ TEST(AdapterEntryTextTest, LongDescriptionsAreCutOnACharacterBoundary) {
 }
 
 TEST(HostAdaptersTest, LoopbackIsListedWithItsAddress) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows lists no loopback adapter (tests/windows/adapters_windows_test.cpp)";
+#endif
   const auto adapters = ListNetworkAdapters();
   ASSERT_TRUE(adapters.has_value());
   const auto lo = std::find_if(adapters->begin(), adapters->end(),

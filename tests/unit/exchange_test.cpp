@@ -106,7 +106,10 @@ TEST_F(ExchangeTest, DatagramsWithoutTheAwaitedMagicOrCodeAddNoRow) {
   peer.Broadcast(noMagic, localPort);
   peer.Broadcast(readReply, localPort);
   peer.Broadcast(tiny, sizeof tiny, localPort);
+#ifndef _WIN32
+  // On Windows such a datagram fails the receive instead (tests/windows/winsock_errors_test.cpp).
   peer.Broadcast(oversized.data(), oversized.size(), localPort);
+#endif
   ASSERT_TRUE(Finish());
   EXPECT_TRUE(window.rows.empty());
   EXPECT_EQ(window.status(), "Operation status:Receive failed...");

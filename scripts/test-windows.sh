@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Windows builds and their tests: x86-64 built and run under Wine, i686 compiled and linked
+# only (this kind of machine cannot run 32-bit code). Everything that sends runs inside two
+# network namespaces made for this run: the programs' adapter is one end of a veth pair whose
+# other end sits in the second namespace, so no datagram can reach a real adapter.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-2}
+WIN64=${WIN64_BUILD:-build-win64}
+WIN32=${WIN32_BUILD:-build-win32}
+LINUX_BUILD=${BUILD:-build}
+
+fail() { echo "test-windows: FAILED: $*" >&2; exit 1; }
+elapsed() { echo $(($(date +%s) - $1)); }
+
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || fail "$tool missing (scripts/install-deps.sh installs it)"
+done
+WINE=$(command -v wine64 || true)
+[ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
+[ -x "$WINE" ] || fail "wine64 missing (scripts/install-deps.sh installs it)"
+
+cross_build() {  # build dir, toolchain architecture
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNW_BUILD_GUI=OFF \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-"$2".cmake >/dev/null
+  cmake --build "$1" -j "$JOBS"
+}
+
+start=$(date +%s)
+cross_build "$WIN64" x86_64
+echo "test-windows: x86-64 build $(elapsed "$start") s"
+start=$(date +%s)
+cross_build "$WIN32" i686
+echo "test-windows: i686 build $(elapsed "$start") s"
+for exe in cli/nodewright-cli sim/nodewright-sim tests/unit/nw_unit_tests \
+  tests/windows/nw_windows_tests; do
+  file "$WIN64/$exe.exe" | grep -q 'PE32+ executable.*x86-64' || fail "$WIN64/$exe.exe is no x86-64 program"
+  file "$WIN32/$exe.exe" | grep -q 'PE32 executable.*Intel 80386' || fail "$WIN32/$exe.exe is no i686 program"
+done
+echo "test-windows: i686 programs built and linked (not run: 32-bit code cannot run here)"
+[ "${1:-}" = "--build-only" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test-windows: SKIPPED running under Wine: a network namespace needs root (CI runs as root)"
+  exit 0
+fi
+
+run=$$
+ns=nwwin$run
+far=nwwinp$run
+tmp=$(mktemp -d /tmp/nw-windows.XXXXXX)
+adapter_ip=10.231.$((run % 250)).1
+adapter_mac=02:4e:57:00:$(printf '%02x:%02x' $(((run >> 8) & 255)) $((run & 255)))
+sim_pid=""
+
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" "$WINE"server -k 2>/dev/null || true
+  ip netns del "$ns" 2>/dev/null || true
+  ip netns del "$far" 2>/dev/null || true
+  # The server may still be writing its files for a moment after being told to stop.
+  rm -rf "$tmp" 2>/dev/null || { sleep 1 && rm -rf "$tmp"; }
+}
+trap cleanup EXIT
+
+ip netns add "$ns" || fail "cannot create network namespace $ns"
+ip netns add "$far" || fail "cannot create network namespace $far"
+ip -n "$ns" link set lo up
+ip -n "$ns" link add nwa$run address "$adapter_mac" type veth peer name nwb$run netns "$far"
+ip -n "$ns" addr add "$adapter_ip/24" dev nwa$run
+ip -n "$ns" link set nwa$run up
+ip -n "$far" link set nwb$run up
+# Broadcasts from sockets bound to 0.0.0.0 (the simulator's) need a route; it leads to the veth.
+ip -n "$ns" route add default dev nwa$run
+
+# Every Wine process of this run, wineserver included, lives in the namespace: Wine's sockets
+# are made by its server.
+in_ns() {
+  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" WINEDEBUG=-all \
+    NW_TEST_ADAPTER_IP="$adapter_ip" NW_TEST_ADAPTER_MAC="$adapter_mac" "$@"
+}
+start=$(date +%s)
+in_ns "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || {
+  cat "$tmp/wineboot.log" >&2
+  fail "Wine cannot start here (wineboot failed)"
+}
+echo "test-windows: Wine prefix created in $(elapsed "$start") s"
+
+for tests in tests/unit/nw_unit_tests tests/windows/nw_windows_tests; do
+  start=$(date +%s)
+  in_ns "$WINE" "$WIN64/$tests.exe" --gtest_brief=1 2>&1 | tr -d '\r' | tee "$tmp/out.txt"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "$tests.exe under Wine"
+  grep -q '^\[  PASSED  \]' "$tmp/out.txt" || fail "$tests.exe ran no tests"
+  echo "test-windows: $tests.exe under Wine $(elapsed "$start") s"
+done
+
+# The command-line tool as a Windows program against the simulator. Under Wine a socket bound to
+# 127.0.0.1 hears no broadcasts and the adapter list holds no loopback adapter, so the tool uses
+# the namespace's veth adapter, where the Linux simulator answers.
+start=$(date +%s)
+sim="$LINUX_BUILD/sim/nodewright-sim"
+[ -x "$sim" ] || cmake --build "$LINUX_BUILD" -j "$JOBS" --target nodewright-sim
+mkfifo "$tmp/sim.out"
+ip netns exec "$ns" "$sim" --modules 3 --port 0 --interface nwa$run >"$tmp/sim.out" \
+  2>"$tmp/sim.err" &
+sim_pid=$!
+exec {sim_fd}<"$tmp/sim.out"
+read -r -t 60 ready <&"$sim_fd" || fail "the simulator printed no ready line: $(cat "$tmp/sim.err")"
+ready=${ready%$'\r'}
+[[ $ready == "OK port="* ]] || fail "the simulator did not start: $ready"
+sim_port=${ready#OK port=}
+sim_port=${sim_port%% *}
+
+cli_env=()  # extra environment of the CLI
+cli() {  # expected exit code, then the CLI's arguments; output in $tmp/cli.out
+  local expected=$1
+  shift
+  local code=0
+  in_ns "${cli_env[@]}" "$WINE" "$WIN64/cli/nodewright-cli.exe" --adapter 1 --device-port "$sim_port" \
+    --timeout-ms 300 "$@" >"$tmp/cli.out" 2>"$tmp/cli.err" || code=$?
+  tr -d '\r' <"$tmp/cli.out" >"$tmp/cli.txt"
+  [ "$code" -eq "$expected" ] ||
+    fail "nodewright-cli $* exited $code, expected $expected: $(cat "$tmp/cli.txt" "$tmp/cli.err")"
+}
+expect_line() {  # a line the last CLI output must hold exactly
+  grep -qxF -- "$1" "$tmp/cli.txt" || fail "nodewright-cli output lacks \"$1\": $(cat "$tmp/cli.txt")"
+}
+expect_text() {  # text the last CLI output must contain
+  grep -qF -- "$1" "$tmp/cli.txt" || fail "nodewright-cli output lacks \"$1\": $(cat "$tmp/cli.txt")"
+}
+
+cli 0 adapters
+expect_text "1.nwa$run"
+[ "$(grep -c . "$tmp/cli.txt")" -eq 1 ] || fail "Wine lists more than the test adapter: $(cat "$tmp/cli.txt")"
+
+cli 0 search
+expect_line "Operation status:Search device completed!"
+for n in 1 2 3; do expect_text "02:00:00:00:00:0$n"; done
+[ "$(grep -c '02:00:00:00:00:0' "$tmp/cli.txt")" -eq 3 ] || fail "each module once: $(cat "$tmp/cli.txt")"
+
+cli 0 --json get 02:00:00:00:00:02
+expect_text '"status":"Operation status:Successfully obtained configuration"'
+
+cli 0 set 02:00:00:00:00:02 --name "WINE SET" --port 4321 --target-ip 10.20.30.40
+cli 0 --json get 02:00:00:00:00:02
+expect_text '"name":"WINE SET"'
+expect_text '"port":4321'
+expect_text '"target_ip":"10.20.30.40"'
+
+cli 0 reset 02:00:00:00:00:03
+expect_line "Operation status:Reset successful!"
+
+cli 1 get 02:00:00:00:00:09
+expect_line "Operation status:"
+
+cli 2 --local-port 0 search
+expect_line "Operation status:Invalid communication port number!"
+
+# The language follows the system's default language, which Wine takes from LC_ALL (LANG alone
+# counts only where that Linux locale is installed).
+cli_env=(LC_ALL=zh_CN.UTF-8)
+cli 0 search
+expect_line "操作状态:设备搜索完成!"
+cli_env=()
+
+echo "test-windows: nodewright-cli against nodewright-sim under Wine $(elapsed "$start") s"
+echo "test-windows: all passed"

@@ -1,0 +1,151 @@
+// Our settings loader against the platform's own profile reader (GetPrivateProfileStringA /
+// GetPrivateProfileIntA) on a table of odd files: the same answers, except where ours is meant to
+// differ, and each such place is named.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/settings.h"
+
+namespace nw {
+namespace {
+
+constexpr const char* kSection = "Internet";
+
+std::uint32_t PlatformAddress(const char* key, const char* fallback, const std::string& path) {
+  char text[16];  // room for 15 characters
+  GetPrivateProfileStringA(kSection, key, fallback, text, sizeof text, path.c_str());
+  return ntohl(inet_addr(text));
+}
+
+// The form as the platform's profile functions read it.
+ModuleParams PlatformReads(const std::string& path) {
+  ModuleParams p;
+  char name[22];  // room for 21 bytes
+  GetPrivateProfileStringA(kSection, "module_Name", "NET MODULE", name, sizeof name, path.c_str());
+  p.name = name;
+  p.workMode = static_cast<int>(GetPrivateProfileIntA(kSection, "work_type", 0, path.c_str()));
+  p.moduleIp = PlatformAddress("module_ip", "192.168.1.1", path);
+  p.subnetMask = PlatformAddress("mask", "255.255.255.0", path);
+  p.gateway = PlatformAddress("getway", "192.168.1.2", path);
+  p.modulePort = GetPrivateProfileIntA(kSection, "module_port", 1124, path.c_str());
+  p.targetIp = PlatformAddress("dest_ip", "192.168.1.3", path);
+  p.targetPort = GetPrivateProfileIntA(kSection, "dest_port", 1124, path.c_str());
+  return p;
+}
+
+struct Field {
+  const char* name;
+  std::string (*text)(const ModuleParams&);
+};
+
+const Field kFields[] = {
+    {"name", [](const ModuleParams& p) { return p.name; }},
+    {"work_type", [](const ModuleParams& p) { return std::to_string(p.workMode); }},
+    {"module_ip", [](const ModuleParams& p) { return std::to_string(p.moduleIp); }},
+    {"mask", [](const ModuleParams& p) { return std::to_string(p.subnetMask); }},
+    {"getway", [](const ModuleParams& p) { return std::to_string(p.gateway); }},
+    {"module_port", [](const ModuleParams& p) { return std::to_string(p.modulePort); }},
+    {"dest_ip", [](const ModuleParams& p) { return std::to_string(p.targetIp); }},
+    {"dest_port", [](const ModuleParams& p) { return std::to_string(p.targetPort); }},
+};
+
+// Wine returns a negative number as it stands; Windows documents 0 for it, as ours reads.
+constexpr const char* kNegative = "a negative number reads as 0 (Wine returns it as it stands)";
+
+struct Case {
+  const char* what;
+  const char* contents;
+  // Fields where our loader differs from the platform, each with the reason.
+  std::vector<std::pair<std::string, const char*>> differences;
+};
+
+const Case kCases[] = {
+    {"mixed-case section and keys",
+     "[internet]\nMODULE_NAME=Alpha\nWork_Type=2\nModule_IP=10.1.2.3\nMASK=255.0.0.0\n"
+     "GetWay=10.0.0.1\nModule_Port=502\nDEST_IP=10.9.9.9\nDest_Port=8080\n",
+     {}},
+    {"spaces around the equals sign",
+     "[Internet]\nmodule_name  =  Spaced Name  \nwork_type = 1\nmodule_ip =  10.0.0.2\n"
+     "module_port= 77\n",
+     {}},
+    {"quoted values",
+     "[Internet]\nmodule_name=\"Quoted\"\nmodule_ip=\"10.0.0.3\"\nmodule_port=\"99\"\n"
+     "mask='255.255.0.0'\n",
+     {{"mask", "the platform strips single quotes as it does double ones; ours keeps them"}}},
+    {"duplicate keys",
+     "[Internet]\nmodule_name=First\nmodule_name=Second\nmodule_port=1\n"
+     "module_port=2\n",
+     {}},
+    {"key outside any section",
+     "module_name=Outside\nmodule_port=5\n[Internet]\nwork_type=3\n",
+     {}},
+    {"negative numbers",
+     "[Internet]\nwork_type=-5\nmodule_port=-5\ndest_port=-1\n",
+     {{"work_type", kNegative}, {"module_port", kNegative}, {"dest_port", kNegative}}},
+    {"digits then letters", "[Internet]\nmodule_port=12abc\ndest_port=abc\nwork_type=1x\n", {}},
+    {"hexadecimal",
+     "[Internet]\nmodule_port=0x10\nmodule_ip=0x0A000001\nmask=255.255.0x10.0\n",
+     {{"module_port", "the platform reads 0x as hexadecimal; the form takes decimal digits only"}}},
+    {"empty values",
+     "[Internet]\nmodule_name=\nwork_type=\nmodule_ip=\nmodule_port=\n",
+     {{"module_port",
+       "an empty number: the platform gives the default; ours reads no digits as 0"}}},
+    {"missing section", "[Other]\nmodule_name=Elsewhere\nmodule_port=5\n", {}},
+    {"name longer than 21 bytes", "[Internet]\nmodule_name=ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", {}},
+    {"section given twice",
+     "[Internet]\nmodule_name=One\n[Other]\nx=1\n[Internet]\n"
+     "module_port=33\nmodule_name=Two\n",
+     {{"module_port", "the platform reads only the first [Internet]; ours joins both"}}},
+    {"short and rejected address forms",
+     "[Internet]\nmodule_ip=10.1\nmask=127.1\ngetway=1.2.3.4.5\ndest_ip=256.1.1.1\n",
+     {}},
+    {"windows line ends and comments",
+     ";comment\r\n[Internet]\r\nmodule_name=A;B\r\n;work_type=2\r\nmodule_port=15\r\n",
+     {}},
+};
+
+std::string TempDirectory() {
+  char dir[MAX_PATH];
+  const DWORD n = GetTempPathA(sizeof dir, dir);
+  return std::string(dir, n);
+}
+
+TEST(ProfileDifferential, OurLoaderReadsWhatThePlatformReads) {
+  const std::string dir = TempDirectory();
+  int number = 0;
+  for (const Case& c : kCases) {
+    // A file per case: the platform caches the last profile files it read.
+    const std::string path = dir + "nw-profile-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++number) + ".ini";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.contents;
+    }
+    const ModuleParams platform = PlatformReads(path);
+    const ModuleParams ours = LoadSettingsFile(path);
+    DeleteFileA(path.c_str());
+    for (const Field& f : kFields) {
+      const auto known = std::find_if(c.differences.begin(), c.differences.end(),
+                                      [&](const auto& d) { return d.first == f.name; });
+      if (known == c.differences.end()) {
+        EXPECT_EQ(f.text(ours), f.text(platform)) << c.what << ": " << f.name;
+      } else {
+        EXPECT_NE(f.text(ours), f.text(platform))
+            << c.what << ": " << f.name << " now agrees; no longer differs because "
+            << known->second;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nw
