@@ -44,39 +44,35 @@ TEST(AdapterIsolation, EachAdapterFindsOnlyItsOwnModules) {
   EXPECT_EQ(viaB.OutLines(), Lines({kSearching, Row(10), kSearchDone}));
 }
 
+// Inside the namespace the adapter list is known exactly (the machine's own list changes while
+// other tests add and remove links), so the tool runs there and the modules answer from outside.
 TEST(AdapterIsolation, AdapterNumberFromTheListChoosesTheLink) {
   NamespaceLink::RemoveStale();
   NamespaceLink a("a");
   if (!a.ok()) GTEST_SKIP() << "network namespaces refused here: " << a.error();
-  const RunResult list = RunProgram({NW_CLI_PATH, "adapters"});
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  const Lines lines = list.OutLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "1.lo (127.0.0.1)");
-  std::string number;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string entry = std::to_string(i + 1) + ".";
-    EXPECT_EQ(lines[i].rfind(entry, 0), 0u) << lines[i];
-    if (lines[i] == entry + a.hostInterface() + " (" + a.hostAddress() + ")") {
-      number = std::to_string(i + 1);
-    }
-  }
-  ASSERT_FALSE(number.empty()) << a.hostInterface() << " is not listed:\n" << list.out;
+  const RunResult list = RunProgram(a.Inside({NW_CLI_PATH, "adapters"}));
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.OutLines(), Lines({"1.lo (127.0.0.1)",
+                                    "2." + a.moduleInterface() + " (" + a.moduleAddress() + ")"}));
 
-  auto sim = StartSim(a, {"--modules", "1"});
-  ASSERT_EQ(sim->firstLine().rfind("OK ", 0), 0u) << sim->firstLine();
-  const RunResult found =
-      RunProgram({NW_CLI_PATH, "--adapter", number, "--local-port", std::to_string(FreePort()),
-                  "--timeout-ms", "200", "--verbose", "search"},
-                 {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
+  HelperProcess sim({NW_SIM_PATH, "--interface", a.hostInterface(), "--port", "0"});
+  ASSERT_EQ(sim.firstLine().rfind("OK port=", 0), 0u) << sim.firstLine();
+  const std::string port = sim.firstLine().substr(8, sim.firstLine().find(' ', 8) - 8);
+  const RunResult found = RunProgram(a.Inside({NW_CLI_PATH, "--adapter", "2", "--device-port", port,
+                                               "--timeout-ms", "200", "--verbose", "search"}),
+                                     {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
   EXPECT_EQ(found.exitCode, 0) << found.err;
   EXPECT_EQ(found.OutLines(), Lines({kSearching, Row(1), kSearchDone}));
   // The troubleshooting output: the request, the answer with its sender, the bind trace.
-  EXPECT_NE(found.err.find("sent 280 bytes to 255.255.255.255:50000\n  0000  4f 52 56 4e"),
+  EXPECT_NE(found.err.find("sent 280 bytes to 255.255.255.255:" + port +
+                           "\n  0000  4f 52 56 4e 45 54 5f 4d"),
             std::string::npos)
       << found.err;
-  EXPECT_NE(found.err.find("received 280 bytes from 10."), std::string::npos) << found.err;
-  EXPECT_NE(found.err.find("trace: ip:" + a.hostAddress()), std::string::npos) << found.err;
+  EXPECT_NE(found.err.find("received 280 bytes from " + a.hostAddress() + ":" + port),
+            std::string::npos)
+      << found.err;
+  EXPECT_NE(found.err.find("trace: ip:" + a.moduleAddress() + "\t\tmac: "), std::string::npos)
+      << found.err;
 }
 
 TEST(AdapterIsolation, SimulatorEndsCleanlyOnInterrupt) {

@@ -49,11 +49,13 @@ NamespaceLink::NamespaceLink(const std::string& tag) {
   moduleEnd_ = "nwm" + id;
   const std::string net = Subnet(pid, tag);
   hostAddress_ = net + "1";
+  moduleAddress_ = net + "2";
   if (!Ip({"netns", "add", namespace_})) return;
   created_ = true;
   Ip({"link", "add", hostEnd_, "type", "veth", "peer", "name", moduleEnd_, "netns", namespace_}) &&
-      Ip({"addr", "add", net + "1/24", "dev", hostEnd_}) && Ip({"link", "set", hostEnd_, "up"}) &&
-      Ip({"-n", namespace_, "addr", "add", net + "2/24", "dev", moduleEnd_}) &&
+      Ip({"addr", "add", hostAddress_ + "/24", "dev", hostEnd_}) &&
+      Ip({"link", "set", hostEnd_, "up"}) &&
+      Ip({"-n", namespace_, "addr", "add", moduleAddress_ + "/24", "dev", moduleEnd_}) &&
       Ip({"-n", namespace_, "link", "set", moduleEnd_, "up"}) &&
       Ip({"-n", namespace_, "link", "set", "lo", "up"});
 }

@@ -23,9 +23,10 @@ class NamespaceLink {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
-  const std::string& hostInterface() const { return hostEnd_; }      // in this namespace
-  const std::string& moduleInterface() const { return moduleEnd_; }  // inside the namespace
-  const std::string& hostAddress() const { return hostAddress_; }    // of hostInterface()
+  const std::string& hostInterface() const { return hostEnd_; }        // in this namespace
+  const std::string& moduleInterface() const { return moduleEnd_; }    // inside the namespace
+  const std::string& hostAddress() const { return hostAddress_; }      // of hostInterface()
+  const std::string& moduleAddress() const { return moduleAddress_; }  // of moduleInterface()
   // Runs argv inside the namespace.
   std::vector<std::string> Inside(const std::vector<std::string>& argv) const;
 
@@ -36,6 +37,7 @@ class NamespaceLink {
   std::string hostEnd_;
   std::string moduleEnd_;
   std::string hostAddress_;
+  std::string moduleAddress_;
   std::string error_;
   bool created_ = false;
 };
