@@ -29,21 +29,10 @@ void CMainDlg::SizeBoxes() {
 void CMainDlg::SetTabOrder() {
   ui_->IDC_MODULE_LIST->setFocusPolicy(Qt::ClickFocus);
   QWidget* const order[] = {
-      ui_->IDC_SEARCH_MODULE,
-      ui_->IDC_SET_MODULE,
-      ui_->IDC_MODULE_NAME,
-      ui_->IDC_WORK_MODE,
-      ui_->IDC_MODULE_IP,
-      ui_->IDC_SUBNET_MASK,
-      ui_->IDC_GATEWAY,
-      ui_->IDC_MODULE_PORT,
-      ui_->IDC_TARGET_IP,
-      ui_->IDC_TARGET_PORT,
-      ui_->IDC_RESET_MODULE,
-      ui_->IDC_SAVE_PARAMS,
-      ui_->IDC_ADAPTER,
-      ui_->IDC_LOCAL_PORT,
-      ui_->IDC_DEVICE_PORT,
+      ui_->IDC_SEARCH_MODULE, ui_->IDC_SET_MODULE,  ui_->IDC_MODULE_NAME,  ui_->IDC_WORK_MODE,
+      ui_->IDC_MODULE_IP,     ui_->IDC_SUBNET_MASK, ui_->IDC_GATEWAY,      ui_->IDC_MODULE_PORT,
+      ui_->IDC_TARGET_IP,     ui_->IDC_TARGET_PORT, ui_->IDC_RESET_MODULE, ui_->IDC_SAVE_PARAMS,
+      ui_->IDC_ADAPTER,       ui_->IDC_LOCAL_PORT,  ui_->IDC_DEVICE_PORT,
   };
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
