@@ -127,8 +127,9 @@ ModuleParams DefaultSettings() { return ParseSettings({}); }
 ModuleParams ParseSettings(std::string_view contents) {
   CSimpleIniA ini;
   Configure(ini);
-  ini.LoadData(
-      NulsAsLineBreaks(WithoutBom(contents)));  // what parsed before a failure still counts
+  // Stray lines become comments: an unclosed section header would otherwise put the keys after
+  // it into a section of its own. What parsed before a failure still counts.
+  ini.LoadData(ProtectStrayLines(NulsAsLineBreaks(WithoutBom(contents))));
   return ReadForm(ini);
 }
 

@@ -354,6 +354,7 @@ TEST_F(SettingsTest, DamagedFilesGiveDefaultsForWhatCannotBeRead) {
   const Case cases[] = {
       {"NUL bytes", "[Internet]\nmodule_ip=10.0.0.1\0junk\nmask=255.0.0.0"s, withIpAndMask},
       {"a key without a value", "[Internet]\nmask=255.0.0.0\nmodule_ip\n", withMask},
+      {"an unclosed section header", "[Internet]\n[Other\nmask=255.0.0.0\n", withMask},
       {"binary",
        "\x7f"
        "ELF\x02\x01\x01\0\0\0\xff\xfe[]=\n=\n[\n"s,
