@@ -11,26 +11,8 @@ ui="$build/src/ui/nodewright"
 
 [ -x "$sim" ] || { echo "demo: $sim is missing; build first" >&2; exit 1; }
 
-sim_pid=""
-stop_sim() {
-  if [ -n "$sim_pid" ]; then
-    kill -TERM "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-}
-trap stop_sim EXIT
-trap 'exit 130' INT TERM
-
-# Port 0: the simulator picks a free modules' port and names it on its first line, which we wait
-# for instead of sleeping.
-exec {sim_out}< <(exec "$sim" --modules 3 --interface lo --port 0)
-sim_pid=$!
-line=""
-read -r -t 10 line <&"$sim_out" || true
-case "$line" in
-  "OK port="*) port=${line#OK port=}; port=${port%% *} ;;
-  *) echo "demo: the simulator did not start: ${line:-no answer}" >&2; exit 1 ;;
-esac
+. "$(dirname "$0")/lib/simulator.sh"
+start_simulator "$sim" demo
 echo "demo: three simulated modules on lo, modules' port $port"
 
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ -x "$ui" ]; then

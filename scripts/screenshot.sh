@@ -15,25 +15,8 @@ done
 command -v xvfb-run >/dev/null || { echo "screenshot: xvfb-run is missing (package xvfb)" >&2; exit 1; }
 mkdir -p "$out"
 
-sim_pid=""
-stop_sim() {
-  if [ -n "$sim_pid" ]; then
-    kill -TERM "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-}
-trap stop_sim EXIT
-trap 'exit 130' INT TERM
-
-# The simulator names its free port on its first line: wait for that line, never sleep.
-exec {sim_out}< <(exec "$sim" --modules 3 --interface lo --port 0)
-sim_pid=$!
-line=""
-read -r -t 10 line <&"$sim_out" || true
-case "$line" in
-  "OK port="*) port=${line#OK port=}; port=${port%% *} ;;
-  *) echo "screenshot: the simulator did not start: ${line:-no answer}" >&2; exit 1 ;;
-esac
+. "$(dirname "$0")/lib/simulator.sh"
+start_simulator "$sim" screenshot
 
 shoot() {  # language tag, locale
   local file="$out/nodewright-$1.png"
