@@ -165,11 +165,17 @@ int RunSearch(const GlobalOptions& options) {
   const int code = Finish(*run, TextId::SearchCompleted);
   if (StatusIs(w.status(), TextId::ReceiveFailed)) PrintSearchHint(*run);
   if (options.json) {
-    json modules = json::array();
+    // Built in place: a search can list a hundred thousand modules.
+    json document = {{"modules", json::array()}, {"status", w.status()}};
+    json::array_t& modules = document["modules"].get_ref<json::array_t&>();
+    modules.reserve(w.rows().size());
     for (const ModuleRow& r : w.rows()) {
-      modules.push_back({{"name", r.name}, {"ip", r.ip}, {"mac", r.mac}});
+      json& module = modules.emplace_back(json::object());
+      module["name"] = r.name;
+      module["ip"] = r.ip;
+      module["mac"] = r.mac;
     }
-    PrintJson({{"modules", modules}, {"status", w.status()}});
+    PrintJson(document);
   }
   if (code == kExitUsage) return code;
   return w.rows().empty() ? kExitFailed : kExitOk;
