@@ -1,6 +1,7 @@
 // nodewright-cli: search, read, write and reset modules from a terminal.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 
 #include "arguments.h"
 #include "commands.h"
@@ -116,9 +117,7 @@ int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::stri
   return RunSet(options, *mac, changes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   nw::UseChinese = nw::LocaleIsSimplifiedChinese();
   CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
   GlobalOptions options;
@@ -135,4 +134,18 @@ int main(int argc, char** argv) {
     return nw::cli::kExitUsage;
   }
   return Dispatch(subcommands, options, mac, setTexts);
+}
+
+}  // namespace
+
+// Anything thrown (out of memory, a library's error) ends the run with a message, not an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nodewright-cli: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "nodewright-cli: unexpected error\n");
+  }
+  return nw::cli::kExitFailed;
 }

@@ -51,7 +51,7 @@ std::optional<std::size_t> Session::FindAdapter(const std::vector<NetworkAdapter
 }
 
 bool Session::ChooseAdapter(std::string& error) {
-  const auto adapters = ListNetworkAdapters();
+  auto adapters = ListNetworkAdapters();
   if (!adapters) {
     error = "the list of network adapters cannot be read";
     return false;

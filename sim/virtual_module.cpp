@@ -36,7 +36,7 @@ bool IsRequest(const ModulePacket& packet) {
   return HasMagic(packet) && c >= CMD_SET_CONFIG && c <= CMD_SEARCH;
 }
 
-VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(std::move(faults)) {
+VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(faults) {
   mac_ = {0x02,
           0x00,
           0x00,

@@ -82,7 +82,8 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
   out.clear();
   failedAt = 0;
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // iconv's documented failure value.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
   std::vector<char> buffer(in.size() * 4 + 16);
   char* inPtr = const_cast<char*>(in.data());
   std::size_t inLeft = in.size();

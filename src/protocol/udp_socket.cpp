@@ -91,7 +91,7 @@ void UdpSocket::SetReceiveTimeout(int milliseconds) {
 #ifdef _WIN32
   DWORD value = static_cast<DWORD>(milliseconds);
 #else
-  timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  timeval value{milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000) * 1000};
 #endif
   ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
                sizeof value);

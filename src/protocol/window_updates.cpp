@@ -19,7 +19,7 @@ void WindowUpdates::Run(Task task) {
 
 void WindowUpdates::FlushRows() {
   if (rows_.empty()) return;
-  tasks_.push_back([rows = std::move(rows_)](MainWindow& w) { w.AppendModuleRows(rows); });
+  tasks_.emplace_back([rows = std::move(rows_)](MainWindow& w) { w.AppendModuleRows(rows); });
   rows_.clear();
 }
 
