@@ -19,6 +19,7 @@ done
 WINE=$(command -v wine64 || true)
 [ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || fail "wine64 missing (scripts/install-deps.sh installs it)"
+WINESERVER=$(dirname "$WINE")/wineserver
 
 cross_build() {  # build dir, toolchain architecture
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNW_BUILD_GUI=OFF \
@@ -34,8 +35,10 @@ cross_build "$WIN32" i686
 echo "test-windows: i686 build $(elapsed "$start") s"
 for exe in cli/nodewright-cli sim/nodewright-sim tests/unit/nw_unit_tests \
   tests/windows/nw_windows_tests; do
-  file "$WIN64/$exe.exe" | grep -q 'PE32+ executable.*x86-64' || fail "$WIN64/$exe.exe is no x86-64 program"
-  file "$WIN32/$exe.exe" | grep -q 'PE32 executable.*Intel 80386' || fail "$WIN32/$exe.exe is no i686 program"
+  x86_64-w64-mingw32-objdump -f "$WIN64/$exe.exe" | grep -q 'file format pei-x86-64' ||
+    fail "$WIN64/$exe.exe is no x86-64 Windows program"
+  i686-w64-mingw32-objdump -f "$WIN32/$exe.exe" | grep -q 'file format pei-i386' ||
+    fail "$WIN32/$exe.exe is no i686 Windows program"
 done
 echo "test-windows: i686 programs built and linked (not run: 32-bit code cannot run here)"
 [ "${1:-}" = "--build-only" ] && exit 0
@@ -55,7 +58,7 @@ sim_pid=""
 
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" "$WINE"server -k 2>/dev/null || true
+  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" "$WINESERVER" -k 2>/dev/null || true
   ip netns del "$ns" 2>/dev/null || true
   ip netns del "$far" 2>/dev/null || true
   # The server may still be writing its files for a moment after being told to stop.

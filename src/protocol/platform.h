@@ -22,8 +22,6 @@ inline int LastSocketError() { return WSAGetLastError(); }
 inline int CloseSocket(SocketHandle s) { return closesocket(s); }
 inline int Poll(pollfd* fds, unsigned n, int timeoutMs) { return WSAPoll(fds, n, timeoutMs); }
 inline constexpr int kAddressInUse = WSAEADDRINUSE;  // 10048
-inline constexpr int kTimedOut = WSAETIMEDOUT;       // 10060: SO_RCVTIMEO ran out
-inline constexpr int kMessageTooLong = WSAEMSGSIZE;  // 10040: datagram longer than the buffer
 inline constexpr int kWouldBlock = WSAEWOULDBLOCK;
 
 // Winsock 2.2. 0, or the error WSAStartup returned.
@@ -39,8 +37,6 @@ inline int LastSocketError() { return errno; }
 inline int CloseSocket(SocketHandle s) { return ::close(s); }
 inline int Poll(pollfd* fds, unsigned n, int timeoutMs) { return ::poll(fds, n, timeoutMs); }
 inline constexpr int kAddressInUse = EADDRINUSE;
-inline constexpr int kTimedOut = EAGAIN;  // what a receive reports when SO_RCVTIMEO runs out
-inline constexpr int kMessageTooLong = EMSGSIZE;  // never reported: receive truncates instead
 inline constexpr int kWouldBlock = EWOULDBLOCK;
 
 inline int StartSocketLayer() { return 0; }
