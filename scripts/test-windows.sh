@@ -48,6 +48,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
+# The Windows tool's counterpart: the Linux simulator (see the CLI part below).
+sim="$LINUX_BUILD/sim/nodewright-sim"
+if [ ! -x "$sim" ]; then
+  cmake -S . -B "$LINUX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$LINUX_BUILD" -j "$JOBS" --target nodewright-sim
+fi
+
 run=$$
 ns=nwwin$run
 far=nwwinp$run
@@ -101,8 +108,6 @@ done
 # 127.0.0.1 hears no broadcasts and the adapter list holds no loopback adapter, so the tool uses
 # the namespace's veth adapter, where the Linux simulator answers.
 start=$(date +%s)
-sim="$LINUX_BUILD/sim/nodewright-sim"
-[ -x "$sim" ] || cmake --build "$LINUX_BUILD" -j "$JOBS" --target nodewright-sim
 mkfifo "$tmp/sim.out"
 ip netns exec "$ns" "$sim" --modules 3 --port 0 --interface nwa$run >"$tmp/sim.out" \
   2>"$tmp/sim.err" &
