@@ -22,8 +22,10 @@ WINE=$(command -v wine64 || true)
 WINESERVER=$(dirname "$WINE")/wineserver
 
 cross_build() {  # build dir, toolchain architecture
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNW_BUILD_GUI=OFF \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-"$2".cmake >/dev/null
+  if [ ! -f "$1/CMakeCache.txt" ]; then
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNW_BUILD_GUI=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-"$2".cmake >/dev/null
+  fi
   cmake --build "$1" -j "$JOBS"
 }
 
