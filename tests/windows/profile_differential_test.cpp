@@ -1,6 +1,6 @@
-// Our settings loader against the platform's own profile reader (GetPrivateProfileStringA /
-// GetPrivateProfileIntA) on a table of odd files: the same answers, except where ours is meant to
-// differ, and each such place is named.
+// Our settings loader and saver against the platform's own profile functions: a file either side
+// writes reads the same on the other, and on a table of odd files our loader reads what
+// GetPrivateProfileStringA / GetPrivateProfileIntA read, except where it differs on a named point.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -119,13 +119,68 @@ std::string TempDirectory() {
   return std::string(dir, n);
 }
 
+// A new file name each time: the platform caches the last profile files it read.
+std::string FreshProfilePath() {
+  static int number = 0;
+  return TempDirectory() + "nw-profile-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++number) + ".ini";
+}
+
+// Forms that must survive a file written by one side and read by the other.
+std::vector<ModuleParams> FormsToExchange() {
+  ModuleParams longName = DefaultSettings();
+  longName.name = "ABCDEFGHIJKLMNOPQRSTU";  // 21 bytes
+  longName.workMode = 3;
+  longName.modulePort = 65535;
+  longName.targetPort = 1;
+  ModuleParams blank = DefaultSettings();
+  blank.name = "";
+  blank.moduleIp = blank.subnetMask = blank.gateway = blank.targetIp = 0;
+  ModuleParams chosen = DefaultSettings();
+  chosen.name = "Pump \xB2";  // a Windows-1252 byte above 127
+  chosen.workMode = 2;
+  chosen.moduleIp = 0x0A000105;
+  chosen.subnetMask = 0xFFFFF000;
+  chosen.gateway = 0x0A000101;
+  chosen.targetIp = 0xC0A80A0A;
+  chosen.targetPort = 8080;
+  return {DefaultSettings(), longName, blank, chosen};
+}
+
+TEST(ProfileDifferential, TheToolReadsWhatWeSave) {
+  for (const ModuleParams& form : FormsToExchange()) {
+    const std::string path = FreshProfilePath();
+    ASSERT_TRUE(SaveSettingsFile(path, form)) << path;
+    const ModuleParams platform = PlatformReads(path);
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(platform, form) << "name " << form.name;
+  }
+}
+
+TEST(ProfileDifferential, WeReadWhatThePlatformWrites) {
+  for (const ModuleParams& form : FormsToExchange()) {
+    const std::string path = FreshProfilePath();
+    const auto write = [&](const char* key, const std::string& value) {
+      WritePrivateProfileStringA(kSection, key, value.c_str(), path.c_str());
+    };
+    write("module_name", form.name);
+    write("work_type", std::to_string(form.workMode));
+    write("module_ip", FormatIpv4(form.moduleIp));
+    write("mask", FormatIpv4(form.subnetMask));
+    write("getway", FormatIpv4(form.gateway));
+    write("module_port", std::to_string(form.modulePort));
+    write("dest_ip", FormatIpv4(form.targetIp));
+    write("dest_port", std::to_string(form.targetPort));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // flush the cache
+    const ModuleParams ours = LoadSettingsFile(path);
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(ours, form) << "name " << form.name;
+  }
+}
+
 TEST(ProfileDifferential, OurLoaderReadsWhatThePlatformReads) {
-  const std::string dir = TempDirectory();
-  int number = 0;
   for (const Case& c : kCases) {
-    // A file per case: the platform caches the last profile files it read.
-    const std::string path = dir + "nw-profile-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++number) + ".ini";
+    const std::string path = FreshProfilePath();
     {
       std::ofstream out(path, std::ios::binary);
       out << c.contents;
