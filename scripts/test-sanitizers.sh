@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core, command-line tool, simulator and their tests with AddressSanitizer +
-# UndefinedBehaviorSanitizer (build-asan) and with ThreadSanitizer (build-tsan), and runs their
+# UndefinedBehaviorSanitizer (build-asan) and with ThreadSanitizer (build-tsan, which also builds
+# the desktop tool and runs its offscreen window tests when Qt 6 is present), and runs their
 # tests. Any sanitizer report fails the run. Build directories are reused between runs.
 # SANITIZERS="address thread" picks the builds; JOBS sets the parallelism.
 set -euo pipefail
@@ -12,24 +13,28 @@ SANITIZERS=${SANITIZERS:-"address thread"}
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:exitcode=23"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="exitcode=23"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
+# die_after_fork=0: a window test starts the simulator with fork() while Qt's threads run.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66:die_after_fork=0:suppressions=$(pwd)/tests/sanitizers/tsan_qt.supp"
 
 run() {
-  local kind=$1 dir=$2
+  local kind=$1 dir=$2 gui=$3
   local start=$SECONDS
   echo "== sanitizer build: $kind ($dir)"
   mkdir -p "$dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" -DNW_SANITIZE="$kind" \
-    -DNW_BUILD_GUI=OFF >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
-  cmake --build "$dir" -j "$JOBS"
+    -DNW_BUILD_GUI="$gui" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
+  # What the tests run: the tools and the tests (the benchmarks are not needed here).
+  local targets=(cli/all sim/all tests/all)
+  [ "$gui" = ON ] && [ -d "$dir/src/ui" ] && targets+=(src/ui/all)
+  cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS")
   echo "== sanitizer $kind: $((SECONDS - start)) s"
 }
 
 for kind in $SANITIZERS; do
   case $kind in
-    address) run address build-asan ;;
-    thread) run thread build-tsan ;;
+    address) run address build-asan OFF ;;
+    thread) run thread build-tsan ON ;;
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
 done
