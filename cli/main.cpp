@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <exception>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "arguments.h"
 #include "commands.h"
+#include "protocol/socket_layer.h"
 #include "protocol/text_catalogue.h"
 
 namespace {
@@ -140,6 +145,14 @@ int Run(int argc, char** argv) {
 
 // Anything thrown (out of memory, a library's error) ends the run with a message, not an abort.
 int main(int argc, char** argv) {
+  const nw::SocketLayer sockets;
+  if (!sockets.started()) {
+    std::fprintf(stderr, "%s\n", nw::Text(nw::TextId::SocketStartupFailed));
+    return nw::cli::kExitFailed;
+  }
+#ifdef _WIN32
+  SetConsoleOutputCP(CP_UTF8);  // the catalogue's texts are UTF-8
+#endif
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/socket_layer.h"
 #include "sim_options.h"
 #include "simulator.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   if (ParseSimOptions(argc, argv, options, exitCode, error) == nw::sim::ParseOutcome::kExit) {
     return error.empty() ? exitCode : Fail(error, exitCode);
   }
+  const nw::SocketLayer sockets;
+  if (!sockets.started()) return Fail("the socket layer did not start", 1);
   InstallSignals();
   nw::sim::Simulator simulator(options, MakeModules(options));
   if (const auto why = simulator.Open()) return Fail(*why, 1);
