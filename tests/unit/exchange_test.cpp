@@ -10,6 +10,7 @@
 #include "operations/search.h"
 #include "support/fake_window.h"
 #include "support/loopback.h"
+#include "support/packets.h"
 
 namespace nw {
 namespace {
@@ -17,18 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeWindow;
 using test::LoopbackPeer;
+using test::SearchAnswerPacket;
 
 constexpr auto kTimeout = 40ms;
-
-ModulePacket SearchAnswerPacket(std::uint8_t macLast, const std::string& ip,
-                                const std::string& name) {
-  ModulePacket p = BuildRequest(CMD_SEARCH);
-  p.bytes[offset::kCommand] = CMD_SEARCH | REPLY_BIT;
-  p.bytes[offset::kMac + 5] = macLast;
-  std::memcpy(&p.bytes[offset::kBody], ip.c_str(), ip.size() + 1);
-  std::memcpy(&p.bytes[offset::kBody + ip.size() + 1], name.c_str(), name.size() + 1);
-  return p;
-}
 
 class ExchangeTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "protocol/exchange.h"
 #include "support/fake_window.h"
 #include "support/loopback.h"
+#include "support/packets.h"
 
 namespace nw {
 namespace {
@@ -24,15 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFloodSize = 100000;
 constexpr auto kTimeout = 200ms;  // generous: a busy machine must not end the search mid-flood
 constexpr int kExtraWaits = 3;
-
-ModulePacket Answer(std::uint8_t macLast, const char* ip, const char* name) {
-  ModulePacket p = BuildRequest(CMD_SEARCH);
-  p.bytes[offset::kCommand] = CMD_SEARCH | REPLY_BIT;
-  p.bytes[offset::kMac + 5] = macLast;
-  std::memcpy(&p.bytes[offset::kBody], ip, std::strlen(ip) + 1);
-  std::memcpy(&p.bytes[offset::kBody + std::strlen(ip) + 1], name, std::strlen(name) + 1);
-  return p;
-}
 
 // Three kinds in turn: random bytes of a random size, a short or long datagram, and the magic
 // followed by random bytes (any command but a search answer's).
@@ -78,8 +70,8 @@ TEST(FloodTest, JunkFloodDuringASearchAddsNothingAndTheSearchEndsAfterIt) {
       peer.Broadcast(d.data(), d.size(), localPort);
     }
     // Answers after the flood cannot be lost to a full receive buffer.
-    peer.Broadcast(Answer(1, "10.0.0.1", "Pump"), localPort);
-    peer.Broadcast(Answer(2, "10.0.0.2", "Valve"), localPort);
+    peer.Broadcast(test::SearchAnswerPacket(1, "10.0.0.1", "Pump"), localPort);
+    peer.Broadcast(test::SearchAnswerPacket(2, "10.0.0.2", "Valve"), localPort);
     floodEnd = Clock::now();
     flooding = false;
   });

@@ -11,6 +11,7 @@
 #include "protocol/exchange.h"
 #include "support/fake_window.h"
 #include "support/loopback.h"
+#include "support/packets.h"
 
 namespace nw {
 namespace {
@@ -18,15 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 std::uint32_t Address(const std::string& dotted) { return ntohl(inet_addr(dotted.c_str())); }
-
-ModulePacket SearchAnswer(std::uint8_t macLast, const char* ip, const char* name) {
-  ModulePacket p = BuildRequest(CMD_SEARCH);
-  p.bytes[offset::kCommand] = CMD_SEARCH | REPLY_BIT;
-  p.bytes[offset::kMac + 5] = macLast;
-  std::memcpy(&p.bytes[offset::kBody], ip, std::strlen(ip) + 1);
-  std::memcpy(&p.bytes[offset::kBody + std::strlen(ip) + 1], name, std::strlen(name) + 1);
-  return p;
-}
 
 class WinsockErrors : public ::testing::Test {
  protected:
@@ -94,7 +86,7 @@ TEST_F(WinsockErrors, OversizedDatagramFailsTheReceiveAfterTheOnesBeforeIt) {
 TEST_F(WinsockErrors, OversizedDatagramEndsTheSearchWithRecvfromError) {
   OnSearch(context);
   ASSERT_TRUE(context.busy());
-  const ModulePacket answer = SearchAnswer(1, "10.0.0.9", "FIRST");
+  const ModulePacket answer = test::SearchAnswerPacket(1, "10.0.0.9", "FIRST");
   SendToExchange({answer.bytes.begin(), answer.bytes.end()});
   SendToExchange(std::vector<std::uint8_t>(281, 0x5A));
   ASSERT_TRUE(Finish()) << "the exchange did not end";
