@@ -75,6 +75,35 @@ TEST(AdapterIsolation, AdapterNumberFromTheListChoosesTheLink) {
       << found.err;
 }
 
+// An adapter without an IPv4 address is listed as 0.0.0.0; the socket then receives on that
+// adapter at any address and the modules, answering by broadcast, are still found and read.
+TEST(AdapterIsolation, AdapterWithoutIpv4AddressStillReachesItsModules) {
+  NamespaceLink::RemoveStale();
+  NamespaceLink a("a");
+  if (!a.ok()) GTEST_SKIP() << "network namespaces refused here: " << a.error();
+  const RunResult flush = RunProgram(a.Inside({"ip", "addr", "flush", "dev", a.moduleInterface()}));
+  ASSERT_EQ(flush.exitCode, 0) << flush.err;
+  const RunResult list = RunProgram(a.Inside({NW_CLI_PATH, "adapters"}));
+  EXPECT_EQ(list.OutLines(),
+            Lines({"1.lo (127.0.0.1)", "2." + a.moduleInterface() + " (0.0.0.0)"}));
+
+  HelperProcess sim({NW_SIM_PATH, "--interface", a.hostInterface(), "--port", "0"});
+  ASSERT_EQ(sim.firstLine().rfind("OK port=", 0), 0u) << sim.firstLine();
+  const std::string port = sim.firstLine().substr(8, sim.firstLine().find(' ', 8) - 8);
+  const auto run = [&](std::vector<std::string> command) {
+    std::vector<std::string> argv{NW_CLI_PATH, "--adapter",    "2",  "--device-port",
+                                  port,        "--timeout-ms", "200"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return RunProgram(a.Inside(argv), {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
+  };
+  const RunResult found = run({"search"});
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_EQ(found.OutLines(), Lines({kSearching, Row(1), kSearchDone}));
+  const RunResult read = run({"get", Mac(1)});
+  EXPECT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(read.OutLines().front(), kReadOk);
+}
+
 TEST(AdapterIsolation, SimulatorEndsCleanlyOnInterrupt) {
   NamespaceLink::RemoveStale();
   NamespaceLink a("a");
