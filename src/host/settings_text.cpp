@@ -108,7 +108,9 @@ std::string RestoreStrayLines(std::string_view text) {
 }
 
 std::string_view WithoutBom(std::string_view text) {
-  return text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? text.substr(kUtf8Bom.size()) : text;
+  // Every leading mark: one left behind would reach the parser, which takes it as its own.
+  while (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  return text;
 }
 
 bool UsesCrLf(std::string_view text) { return text.find("\r\n") != std::string_view::npos; }

@@ -203,6 +203,13 @@ TEST(SettingsTextTest, SavingOverOddFilesKeepsTheFormAndTheirText) {
   } cases[] = {
       {"byte-order mark before the section", "\xEF\xBB\xBF[Internet]\nmodule_port=1\nx=2\n",
        "\xEF\xBB\xBF[Internet]\n"},
+      // Found by fuzzing: a second mark once reached the parser, which dropped the section.
+      {"two byte-order marks before a broken header",
+       "\xEF\xBB\xBF\xEF\xBB\xBF[InternetName=\xB4\xAE\r\xBF\0\0\0\0\0\xA3\n"
+       "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+       "dest\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+       "99\r\n"s,
+       "\xEF\xBB\xBF\xEF\xBB\xBF"},
       {"old Mac line breaks", "; c\r[Internet]\rmodule_port=9\r", "; c"},
       {"comment that looks like a stray line", "[Internet]\n;\x01stray\x01module_port=1\nx=2\n",
        ";\x01stray\x01module_port=1\n"},
