@@ -1,16 +1,11 @@
 #include "adapter_selection.h"
 
-#include <cstdio>
+#include "protocol/utf8.h"
 
 namespace nw {
 
 std::string AdapterEntryText(int number, const std::string& description) {
-  std::string text = std::to_string(number) + "." + description;
-  if (text.size() <= kAdapterEntryLimit) return text;
-  std::size_t end = kAdapterEntryLimit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
+  return CutUtf8(std::to_string(number) + "." + description, kAdapterEntryLimit);
 }
 
 int EnumerateAdapters(ExchangeContext& c, int index, std::vector<std::string>* entries,

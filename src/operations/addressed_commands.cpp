@@ -2,116 +2,125 @@
 
 #include <algorithm>
 
-#include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
-
 namespace nw {
 namespace {
-
-MacAddress SelectedMac(MainWindow& w, int row) { return ParseMacText(w.GetModuleRow(row).mac); }
-
-// Disables the operation's control and the adapter list and opens the socket; on failure puts
-// both back. True when the exchange can start.
-bool PrepareExchange(ExchangeContext& c, ControlId control) {
-  MainWindow& w = c.window();
-  w.EnableControl(control, false);
-  w.EnableControl(IDC_ADAPTER, false);
-  if (OpenExchangeSocket(c) == 0) return true;
-  w.EnableControl(control, true);
-  w.EnableControl(IDC_ADAPTER, true);
-  return false;
-}
-
-// Port check, cleared Status line, then the selection prompt when no row is selected.
-// The selected row, or -1 when the command must not go on.
-int CheckBeforeCommand(ExchangeContext& c) {
-  MainWindow& w = c.window();
-  if (c.busy()) return -1;
-  if (!CheckCommPorts(c)) return -1;
-  ReportStatus(w, "");
-  const int row = w.SelectedModuleRow();
-  if (row < 0) w.ShowMessageBox(Text(TextId::SelectModulePrompt));
-  return row;
-}
 
 bool IsAnswerTo(const ModulePacket& request, const ModulePacket& reply, Command command) {
   return reply.command() == (command | REPLY_BIT) && SameMac(request, reply);
 }
 
+// One addressed exchange: the handler's findings are kept on the worker and handed over whole,
+// with the way the exchange ended, in the one last task.
+template <typename Result>
+class AddressedClient : public ExchangeClient {
+ public:
+  using Done = std::function<void(const Result&)>;
+  AddressedClient(const MacAddress& mac, Done done) : mac_(mac), done_(std::move(done)) {}
+
+  std::function<void()> TakeUpdates() override { return {}; }
+
+  std::function<void()> Finish(const ExchangeResult& end) override {
+    return [done = done_, result = Conclude(end)] {
+      if (done) done(result);
+    };
+  }
+
+ protected:
+  virtual Result Conclude(const ExchangeResult& end) const = 0;
+  const MacAddress mac_;
+
+ private:
+  Done done_;
+};
+
+class ReadClient : public AddressedClient<ReadResult> {
+ public:
+  using AddressedClient::AddressedClient;
+  int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) override {
+    return OnReadReply(request, reply, answer_);
+  }
+
+ private:
+  ReadResult Conclude(const ExchangeResult& end) const override {
+    if (answer_.failed) return {{OutcomeCode::kFailed}, mac_, std::nullopt};
+    return {OutcomeOfEnd(end), mac_, answer_.config};
+  }
+  ReadAnswer answer_;
+};
+
+class WriteClient : public AddressedClient<WriteResult> {
+ public:
+  using AddressedClient::AddressedClient;
+  int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) override {
+    const int result = OnWriteReply(request, reply.packet, echoed_);
+    answered_ = answered_ || result != REPLY_IGNORED;
+    return result;
+  }
+
+ private:
+  WriteResult Conclude(const ExchangeResult& end) const override {
+    if (answered_ && !echoed_) return {{OutcomeCode::kFailed}};
+    return {OutcomeOfEnd(end)};
+  }
+  bool echoed_ = false;
+  bool answered_ = false;
+};
+
+class ResetClient : public AddressedClient<ResetResult> {
+ public:
+  using AddressedClient::AddressedClient;
+  int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) override {
+    return OnResetReply(request, reply.packet);
+  }
+
+ private:
+  ResetResult Conclude(const ExchangeResult& end) const override {
+    if (end.end == ExchangeEnd::kAnswered) return {{OutcomeCode::kCompleted}, true};
+    if (end.end == ExchangeEnd::kSilence) return {{OutcomeCode::kCompleted}, false};
+    return {OutcomeOfEnd(end), false};
+  }
+};
+
 }  // namespace
 
-void OnReadConfig(ExchangeContext& c) {
-  MainWindow& w = c.window();
-  const int row = w.SelectedModuleRow();
-  if (row < 0 || c.busy()) return;
-  if (!CheckCommPorts(c)) return;
-  ReportStatus(w, "");
-  if (!PrepareExchange(c, IDC_MODULE_LIST)) return;
-  c.request = BuildRequest(CMD_GET_CONFIG, SelectedMac(w, row));
-  StartExchange(c, OnReadReply, IDC_MODULE_LIST);
-}
-
-void OnWriteConfig(ExchangeContext& c) {
-  const int row = CheckBeforeCommand(c);
-  if (row < 0) return;
-  MainWindow& w = c.window();
-  ModuleParams form;
-  // A box that does not read stops the write: nothing the user did not type is ever sent.
-  if (!w.ReadParameterForm(form)) return;
-  if (!PrepareExchange(c, IDC_SET_MODULE)) return;
-  c.request = BuildRequest(CMD_SET_CONFIG, SelectedMac(w, row), &form);
-  StartExchange(c, OnWriteReply, IDC_SET_MODULE);
-}
-
-void OnResetModule(ExchangeContext& c) {
-  const int row = CheckBeforeCommand(c);
-  if (row < 0) return;
-  if (!PrepareExchange(c, IDC_RESET_MODULE)) return;
-  c.request = BuildRequest(CMD_RESET, SelectedMac(c.window(), row));
-  StartExchange(c, OnResetReply, IDC_RESET_MODULE);
-}
-
-int OnReadReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui) {
-  if (!IsAnswerTo(request, reply, CMD_GET_CONFIG)) return REPLY_IGNORED;
-  if (reply.length() != kParamsSize) {
-    ui.Report(Text(TextId::ReadFailed));
+int OnReadReply(const ModulePacket& request, const ReceivedDatagram& reply, ReadAnswer& answer) {
+  if (!IsAnswerTo(request, reply.packet, CMD_GET_CONFIG)) return REPLY_IGNORED;
+  // An answer cut short carries no configuration, whatever its length byte says.
+  if (reply.packet.length() != kParamsSize || reply.size < offset::kBody + kParamsSize) {
+    answer.failed = true;
     return REPLY_ABORT;
   }
-  const ModuleParams params = DecodeModuleParams(reply);
-  // The form and the row change on the UI thread, so a save there never sees half a read.
-  ui.Run([params, reply](MainWindow& w) {
-    w.WriteParameterForm(params);
-    RefreshModuleRow(w, reply);
-  });
-  ui.Report(Text(TextId::ReadSucceeded));
+  answer.config = ModuleConfig{DecodeModuleParams(reply.packet), ParamsBlockOf(reply.packet)};
   return REPLY_DONE;
 }
 
-int OnWriteReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui) {
+int OnWriteReply(const ModulePacket& request, const ModulePacket& reply, bool& echoed) {
   if (!IsAnswerTo(request, reply, CMD_SET_CONFIG)) return REPLY_IGNORED;
   const auto first = request.bytes.begin() + offset::kBody;
-  const bool echoed =
-      std::equal(first, first + request.length(), reply.bytes.begin() + offset::kBody);
-  ui.Report(Text(echoed ? TextId::WriteSucceeded : TextId::WriteFailed));
+  echoed = std::equal(first, first + request.length(), reply.bytes.begin() + offset::kBody);
   return echoed ? REPLY_DONE : REPLY_ABORT;
 }
 
-int OnResetReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& /*ui*/) {
+int OnResetReply(const ModulePacket& request, const ModulePacket& reply) {
   return IsAnswerTo(request, reply, CMD_RESET) ? REPLY_DONE : REPLY_ABORT;
 }
 
-void RefreshModuleRow(MainWindow& w, const ModulePacket& reply) {
-  const MacAddress mac = reply.mac();
-  for (int row = 0, n = w.ModuleRowCount(); row < n; ++row) {
-    ModuleRow contents = w.GetModuleRow(row);
-    if (ParseMacText(contents.mac) != mac) continue;
-    const ModuleParams params = DecodeModuleParams(reply);
-    contents.name = ModuleBytesToUtf8(params.name);
-    contents.ip = FormatIpv4(params.moduleIp);
-    w.SetModuleRow(row, contents);
-    return;
-  }
+Outcome StartRead(ExchangeContext& c, const MacAddress& mac,
+                  std::function<void(const ReadResult&)> done) {
+  return BeginExchange(c, BuildRequest(CMD_GET_CONFIG, mac),
+                       std::make_unique<ReadClient>(mac, std::move(done)));
+}
+
+Outcome StartWrite(ExchangeContext& c, const MacAddress& mac, const ParamsBlock& block,
+                   std::function<void(const WriteResult&)> done) {
+  return BeginExchange(c, BuildWriteRequest(mac, block),
+                       std::make_unique<WriteClient>(mac, std::move(done)));
+}
+
+Outcome StartReset(ExchangeContext& c, const MacAddress& mac,
+                   std::function<void(const ResetResult&)> done) {
+  return BeginExchange(c, BuildRequest(CMD_RESET, mac),
+                       std::make_unique<ResetClient>(mac, std::move(done)));
 }
 
 }  // namespace nw

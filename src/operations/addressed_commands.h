@@ -1,22 +1,53 @@
-// Read, write and reset the module whose row is selected in the Module list.
+// Read, write and reset one module, addressed by its MAC.
 #pragma once
 
-#include "protocol/exchange.h"
+#include <functional>
+#include <optional>
+
+#include "exchange_start.h"
 
 namespace nw {
 
-// Double-click on the Module list.
-void OnReadConfig(ExchangeContext& context);
-// "SET MODULE".
-void OnWriteConfig(ExchangeContext& context);
-// "RESET MODULE".
-void OnResetModule(ExchangeContext& context);
+// A module's configuration as read: decoded, and the block's exact bytes, so that a later write
+// can keep every field it does not change byte for byte.
+struct ModuleConfig {
+  ModuleParams params;
+  ParamsBlock block{};
+  bool operator==(const ModuleConfig&) const = default;
+};
 
-int OnReadReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui);
-int OnWriteReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui);
-int OnResetReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui);
+// What a read answer said: nothing yet, a configuration, or an answer that carries none.
+struct ReadAnswer {
+  std::optional<ModuleConfig> config;
+  bool failed = false;
+};
 
-// Gives the first row carrying the reply's MAC the decoded name and module IP.
-void RefreshModuleRow(MainWindow& window, const ModulePacket& reply);
+// The reply handlers: request, the received datagram, and what the answer said.
+int OnReadReply(const ModulePacket& request, const ReceivedDatagram& reply, ReadAnswer& answer);
+// `echoed`: the module sent back the very block it was sent.
+int OnWriteReply(const ModulePacket& request, const ModulePacket& reply, bool& echoed);
+int OnResetReply(const ModulePacket& request, const ModulePacket& reply);
+
+// Results, delivered once on the UI thread when the exchange is over.
+struct ReadResult {
+  Outcome outcome;  // kCompleted with `config`, kFailed (an answer without a whole block), ...
+  MacAddress mac{};
+  std::optional<ModuleConfig> config;
+};
+struct WriteResult {
+  Outcome outcome;  // kCompleted (the echo matched), kFailed (it differed), kNoAnswer, ...
+};
+struct ResetResult {
+  Outcome outcome;         // kCompleted also when nobody answered: a resetting module may not
+  bool confirmed = false;  // the module answered the reset
+};
+
+// kStarted, or why the exchange did not start; `done` runs only after kStarted.
+Outcome StartRead(ExchangeContext& context, const MacAddress& mac,
+                  std::function<void(const ReadResult&)> done);
+Outcome StartWrite(ExchangeContext& context, const MacAddress& mac, const ParamsBlock& block,
+                   std::function<void(const WriteResult&)> done);
+Outcome StartReset(ExchangeContext& context, const MacAddress& mac,
+                   std::function<void(const ResetResult&)> done);
 
 }  // namespace nw

@@ -1,38 +1,53 @@
 #include "search.h"
 
-#include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
-
 namespace nw {
+namespace {
 
-ModuleRow SearchAnswerRow(const ModulePacket& reply) {
-  const SearchAnswer answer = DecodeSearchAnswer(reply);
-  return {ModuleBytesToUtf8(answer.name), ModuleBytesToUtf8(answer.ip), FormatMacText(reply.mac())};
-}
+class SearchClient : public ExchangeClient {
+ public:
+  explicit SearchClient(SearchEvents events) : events_(std::move(events)) {}
 
-void OnSearch(ExchangeContext& c) {
-  MainWindow& w = c.window();
-  if (c.busy()) return;
-  ReportStatus(w, "");
-  if (!CheckCommPorts(c)) return;
-  w.ClearModuleRows();
-  w.EnableControl(IDC_SEARCH_MODULE, false);
-  w.EnableControl(IDC_ADAPTER, false);
-  if (OpenExchangeSocket(c) != 0) {
-    w.EnableControl(IDC_SEARCH_MODULE, true);
-    w.EnableControl(IDC_ADAPTER, true);
-    return;
+  int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) override {
+    const std::size_t before = batch_.size();
+    const int result = OnSearchReply(request, reply.packet, batch_);
+    total_ += batch_.size() - before;
+    return result;
   }
-  ReportStatus(w, Text(TextId::Searching));
-  c.request = BuildRequest(CMD_SEARCH);
-  StartExchange(c, OnSearchReply, IDC_SEARCH_MODULE);
+
+  std::function<void()> TakeUpdates() override {
+    if (batch_.empty()) return {};
+    return [found = events_.found, batch = std::move(batch_)]() mutable {
+      if (found) found(std::move(batch));
+    };
+  }
+
+  std::function<void()> Finish(const ExchangeResult& result) override {
+    Outcome outcome = OutcomeOfEnd(result);
+    if (outcome.code == OutcomeCode::kNoAnswer && total_ > 0) outcome = {OutcomeCode::kCompleted};
+    return [done = events_.done, outcome] {
+      if (done) done(outcome);
+    };
+  }
+
+ private:
+  SearchEvents events_;
+  std::vector<FoundModule> batch_;
+  std::size_t total_ = 0;
+};
+
+}  // namespace
+
+int OnSearchReply(const ModulePacket& /*request*/, const ModulePacket& reply,
+                  std::vector<FoundModule>& found) {
+  if (reply.command() != (CMD_SEARCH | REPLY_BIT)) return REPLY_IGNORED;
+  SearchAnswer answer = DecodeSearchAnswer(reply);
+  found.push_back({reply.mac(), std::move(answer.ip), std::move(answer.name)});
+  return REPLY_DONE;
 }
 
-int OnSearchReply(const ModulePacket& /*request*/, const ModulePacket& reply, WindowUpdates& ui) {
-  if (reply.command() != (CMD_SEARCH | REPLY_BIT)) return REPLY_IGNORED;
-  ui.AppendRow(SearchAnswerRow(reply));
-  return REPLY_DONE;
+Outcome StartSearch(ExchangeContext& context, SearchEvents events) {
+  return BeginExchange(context, BuildRequest(CMD_SEARCH),
+                       std::make_unique<SearchClient>(std::move(events)));
 }
 
 }  // namespace nw

@@ -1,15 +1,35 @@
-// The search: one broadcast, every answer a row of the Module list.
+// The search: one broadcast, every answer a module found.
 #pragma once
 
-#include "protocol/exchange.h"
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchange_start.h"
 
 namespace nw {
 
-// Click on "SEARCH MODULE".
-void OnSearch(ExchangeContext& context);
-int OnSearchReply(const ModulePacket& request, const ModulePacket& reply, WindowUpdates& ui);
+// One search answer, as received: the texts are the module's bytes.
+struct FoundModule {
+  MacAddress mac{};
+  std::string ip;
+  std::string name;
+  bool operator==(const FoundModule&) const = default;
+};
 
-// The Module list row a search answer makes.
-ModuleRow SearchAnswerRow(const ModulePacket& reply);
+// Every answer with command 0x84 becomes a found module; anything else is ignored.
+int OnSearchReply(const ModulePacket& request, const ModulePacket& reply,
+                  std::vector<FoundModule>& found);
+
+// Both run on the UI thread: `found` for each batch of answers in arrival order, then `done`
+// once: kCompleted when at least one module answered before the silence, kNoAnswer when none
+// did, or the error that ended it.
+struct SearchEvents {
+  std::function<void(std::vector<FoundModule>&&)> found;
+  std::function<void(const Outcome&)> done;
+};
+
+// Broadcasts the search: kStarted, or why it did not start.
+Outcome StartSearch(ExchangeContext& context, SearchEvents events);
 
 }  // namespace nw

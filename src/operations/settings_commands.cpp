@@ -1,30 +1,18 @@
 #include "settings_commands.h"
 
 #include "host/settings.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
 
 namespace nw {
 
-void LoadSettings(MainWindow& window, const std::optional<std::string>& directory) {
-  const ModuleParams form =
-      directory ? LoadSettingsFile(*directory + kSettingsFileName) : DefaultSettings();
-  window.WriteParameterForm(form);
+ModuleParams LoadSettings(const std::optional<std::string>& directory) {
+  return directory ? LoadSettingsFile(*directory + kSettingsFileName) : DefaultSettings();
 }
 
-void SaveSettings(MainWindow& window, const std::optional<std::string>& directory) {
-  ReportStatus(window, "");
-  if (!directory) {
-    window.ShowMessageBox(Text(TextId::SaveFailed));
-    return;
+Outcome SaveSettings(const std::optional<std::string>& directory, const ModuleParams& form) {
+  if (directory && SaveSettingsFile(*directory + kSettingsFileName, form)) {
+    return {OutcomeCode::kCompleted};
   }
-  ModuleParams form;
-  if (!window.ReadParameterForm(form)) return;  // the window has shown why; nothing is saved
-  if (SaveSettingsFile(*directory + kSettingsFileName, form)) {
-    ReportStatus(window, Text(TextId::SaveSucceeded));
-  } else {
-    window.ShowMessageBox(Text(TextId::SaveFailed));
-  }
+  return {OutcomeCode::kSaveFailed};
 }
 
 }  // namespace nw

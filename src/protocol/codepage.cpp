@@ -1,7 +1,5 @@
 #include "codepage.h"
 
-#include "text_catalogue.h"
-
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -10,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
 #include <vector>
 
 namespace nw {
@@ -18,7 +17,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 #ifdef _WIN32
-unsigned CodePageNumber(bool chinese) { return chinese ? 936 : 1252; }
+unsigned CodePageNumber(CodePage page) { return page == CodePage::kGbk ? 936 : 1252; }
 
 // Windows-1252 leaves five bytes undefined. Windows maps them to C1 controls; they count as bytes
 // that do not decode, as they do everywhere else.
@@ -75,23 +74,52 @@ std::wstring DecodeWithReplacement(std::string_view bytes, unsigned codePage) {
   return wide;
 }
 #else
+// One converter per direction and code page for each thread: opening one costs far more than a
+// conversion, and a burst of answers converts thousands of names.
+class Converters {
+ public:
+  ~Converters() {
+    for (iconv_t cd : open_) {
+      if (cd != kNone) iconv_close(cd);
+    }
+  }
+  // Nothing (kNone) when the platform has no such converter.
+  iconv_t Get(CodePage page, bool toUtf8) {
+    iconv_t& cd = open_[Slot(page, toUtf8)];
+    if (cd == kNone) {
+      cd = toUtf8 ? iconv_open("UTF-8", CodePageName(page)) : iconv_open(CodePageName(page), "UTF-8");
+    } else {
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    }
+    return cd;
+  }
+
+  // iconv's documented failure value.
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
+ private:
+  static std::size_t Slot(CodePage page, bool toUtf8) {
+    return (page == CodePage::kGbk ? 2 : 0) + (toUtf8 ? 1 : 0);
+  }
+  std::array<iconv_t, 4> open_{kNone, kNone, kNone, kNone};
+};
+
 // Converts the whole input or fails at the first byte that does not convert. `failedAt` gets the
 // number of input bytes consumed before the failure.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
+bool Convert(CodePage page, bool toUtf8, std::string_view in, std::string& out,
              std::size_t& failedAt) {
+  thread_local Converters converters;
   out.clear();
   failedAt = 0;
-  iconv_t cd = iconv_open(to, from);
-  // iconv's documented failure value.
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
-  std::vector<char> buffer(in.size() * 4 + 16);
+  iconv_t cd = converters.Get(page, toUtf8);
+  if (cd == Converters::kNone) return false;
+  out.resize(in.size() * 4 + 16);
   char* inPtr = const_cast<char*>(in.data());
   std::size_t inLeft = in.size();
-  char* outPtr = buffer.data();
-  std::size_t outLeft = buffer.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
   const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  out.assign(buffer.data(), buffer.size() - outLeft);
+  out.resize(out.size() - outLeft);
   failedAt = in.size() - inLeft;
   return r != static_cast<std::size_t>(-1);
 }
@@ -99,9 +127,11 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 
 }  // namespace
 
-const char* ModuleCodePage(bool chinese) { return chinese ? "GBK" : "CP1252"; }
+CodePage ModuleCodePage(bool chinese) { return chinese ? CodePage::kGbk : CodePage::kWindows1252; }
 
-std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese) {
+const char* CodePageName(CodePage page) { return page == CodePage::kGbk ? "GBK" : "CP1252"; }
+
+std::string ModuleBytesToUtf8(std::string_view bytes, CodePage page) {
   // ASCII reads the same in both module code pages and in UTF-8. Search answers are nearly
   // always ASCII, and a burst of them should not cost a converter per text.
   if (std::all_of(bytes.begin(), bytes.end(),
@@ -109,13 +139,13 @@ std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese) {
     return std::string(bytes);
   }
 #ifdef _WIN32
-  return Narrow(DecodeWithReplacement(bytes, CodePageNumber(chinese)), CP_UTF8).value_or("");
+  return Narrow(DecodeWithReplacement(bytes, CodePageNumber(page)), CP_UTF8).value_or("");
 #else
   std::string result;
   while (!bytes.empty()) {
     std::string part;
     std::size_t consumed = 0;
-    const bool ok = Convert("UTF-8", ModuleCodePage(chinese), bytes, part, consumed);
+    const bool ok = Convert(page, true, bytes, part, consumed);
     result += part;
     if (ok) break;
     // Skip the byte that would not decode and mark it.
@@ -126,16 +156,12 @@ std::string ModuleBytesToUtf8(std::string_view bytes, bool chinese) {
 #endif
 }
 
-std::string ModuleBytesToUtf8(std::string_view bytes) {
-  return ModuleBytesToUtf8(bytes, UseChinese.load());
-}
-
-std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, bool chinese) {
+std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, CodePage page) {
 #ifdef _WIN32
   const std::optional<std::wstring> wide = Widen(utf8, CP_UTF8);
   if (!wide) return std::nullopt;
-  std::optional<std::string> bytes = Narrow(*wide, CodePageNumber(chinese));
-  if (bytes && !chinese && std::any_of(bytes->begin(), bytes->end(), [](char c) {
+  std::optional<std::string> bytes = Narrow(*wide, CodePageNumber(page));
+  if (bytes && page == CodePage::kWindows1252 && std::any_of(bytes->begin(), bytes->end(), [](char c) {
         return UndefinedIn1252(static_cast<unsigned char>(c));
       })) {
     return std::nullopt;
@@ -144,13 +170,9 @@ std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, bool chinese
 #else
   std::string out;
   std::size_t consumed = 0;
-  if (!Convert(ModuleCodePage(chinese), "UTF-8", utf8, out, consumed)) return std::nullopt;
+  if (!Convert(page, false, utf8, out, consumed)) return std::nullopt;
   return out;
 #endif
-}
-
-std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8) {
-  return Utf8ToModuleBytes(utf8, UseChinese.load());
 }
 
 }  // namespace nw

@@ -1,14 +1,12 @@
 #include "exchange.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "debug_trace.h"
-#include "status_report.h"
-#include "text_catalogue.h"
 
 namespace nw {
 namespace {
@@ -16,9 +14,9 @@ namespace {
 constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
 // How often a waiting worker looks whether it has been asked to stop.
 constexpr std::chrono::milliseconds kStopCheck{20};
-// Datagrams taken per wake-up before the window gets the batch.
+// Datagrams taken per wake-up before the front end gets the batch.
 constexpr std::size_t kDrainLimit = 1024;
-// While answers keep coming, the window gets them at most this often: one insertion and one
+// While answers keep coming, the front end gets them at most this often: one insertion and one
 // repaint per interval rather than per wake-up, which at a full LAN's pace is every few answers.
 constexpr std::chrono::milliseconds kPostInterval{10};
 
@@ -30,92 +28,65 @@ std::string BindTrace(const ExchangeContext& c) {
   return text;
 }
 
-// The report when four receive timeouts pass in a row. Decided on the UI thread, where the
-// Module list is known.
-void SilenceReport(MainWindow& w, std::uint8_t command) {
-  if (w.ModuleRowCount() == 0) {
-    ReportStatus(w, Text(TextId::ReceiveFailed));
-  } else if (command == CMD_SEARCH) {
-    ReportStatus(w, Text(TextId::SearchCompleted));
-  } else if (command == CMD_RESET) {
-    ReportStatus(w, Text(TextId::ResetSuccessful));
-  }
+ReceivedDatagram Outgoing(const ModulePacket& request, std::uint16_t port) {
+  ReceivedDatagram d;
+  d.packet = request;
+  d.size = kPacketSize;
+  d.fromIp = kBroadcast;
+  d.fromPort = port;
+  return d;
 }
 
 }  // namespace
 
-bool ParseUnsignedDecimal(const std::string& text, std::uint32_t& value) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  if (begin == end) return false;
-  std::uint64_t v = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    v = v * 10 + static_cast<unsigned>(text[i] - '0');
-    if (v > 0xFFFFFFFFu) return false;
-  }
-  value = static_cast<std::uint32_t>(v);
-  return true;
-}
-
-// The thread body of one exchange. It owns the socket while it runs and never touches the window:
-// every change goes through WindowUpdates, posted to the UI thread.
+// The thread body of one exchange. It owns the socket while it runs and never touches the front
+// end: what the client gathers is posted to the UI thread.
 class ExchangeWorker {
  public:
-  ExchangeWorker(ExchangeContext& c, UdpSocket socket, ModulePacket request, ReplyHandler handler,
-                 ControlId reenable)
+  ExchangeWorker(ExchangeContext& c, UdpSocket socket, std::unique_ptr<ExchangeClient> client)
       : c_(c),
         socket_(std::move(socket)),
-        request_(request),
-        handler_(handler),
-        reenable_(reenable),
+        request_(c.request),
+        client_(std::move(client)),
         adapter_(c.adapter),
         devicePort_(c.devicePort),
         tap_(c.tap) {}
 
   void Run() {
-    if (tap_) tap_(true, request_.bytes.data(), kPacketSize, kBroadcast, devicePort_);
+    if (tap_) tap_(true, Outgoing(request_, devicePort_));
+    ExchangeResult result;
     if (const int error =
             socket_.SendTo(request_.bytes.data(), kPacketSize, kBroadcast, devicePort_, &adapter_);
         error != 0) {
-      ui_.Report(FormatErrorReport("sendto", error));
+      result = {ExchangeEnd::kSendError, error};
     } else {
-      Listen();
+      result = Listen();
     }
-    CleanUp();
+    CleanUp(result);
   }
 
  private:
-  enum class Step { kGoOn, kEnd };
-
-  void Listen() {
+  ExchangeResult Listen() {
     int timeouts = 0;
     for (;;) {
       int error = 0;
       const WaitResult waited = WaitForDatagram(error);
-      if (c_.stop_.load()) return;
+      if (c_.stop_.load()) return {ExchangeEnd::kAborted, 0};
       if (waited == WaitResult::kTimeout) {
         if (timeouts < c_.timing_.extraWaits) {
           ++timeouts;
           continue;
         }
-        const std::uint8_t command = request_.command();
-        ui_.Run([command](MainWindow& w) { SilenceReport(w, command); });
-        return;
+        return {ExchangeEnd::kSilence, 0};
       }
-      if (waited == WaitResult::kError) {
-        ui_.Report(FormatErrorReport("recvfrom", error));
-        return;
-      }
+      if (waited == WaitResult::kError) return {ExchangeEnd::kReceiveError, error};
       timeouts = 0;  // any datagram counts as activity, whatever it holds
-      if (HandlePending() == Step::kEnd) return;
+      if (std::optional<ExchangeResult> end = HandlePending()) return *end;
       if (std::chrono::steady_clock::now() >= nextPost_) Flush();
     }
   }
 
-  // Waits up to one receive timeout, looking now and then whether the window has gone away.
+  // Waits up to one receive timeout, looking now and then whether the front end has gone away.
   WaitResult WaitForDatagram(int& error) {
     const auto deadline = std::chrono::steady_clock::now() + c_.timing_.receiveTimeout;
     for (;;) {
@@ -123,10 +94,10 @@ class ExchangeWorker {
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WaitResult::kTimeout;
       auto slice = std::min(left, kStopCheck);
-      if (!ui_.Empty()) slice = std::min(slice, UntilNextPost());
+      if (gathered_) slice = std::min(slice, UntilNextPost());
       const WaitResult r = socket_.Wait(static_cast<int>(slice.count()), error);
       if (r != WaitResult::kTimeout || c_.stop_.load()) return r;
-      if (!ui_.Empty() && std::chrono::steady_clock::now() >= nextPost_) Flush();
+      if (gathered_ && std::chrono::steady_clock::now() >= nextPost_) Flush();
     }
   }
 
@@ -136,62 +107,57 @@ class ExchangeWorker {
     return std::max(left, std::chrono::milliseconds(0));
   }
 
-  Step HandlePending() {
+  // Hands every waiting datagram to the client; how the exchange ended, if it did.
+  std::optional<ExchangeResult> HandlePending() {
     pending_.clear();
     // Datagrams that arrived before a receive error are still handled, in arrival order.
     const int error = socket_.ReceivePending(pending_, kDrainLimit);
     for (const ReceivedDatagram& d : pending_) {
-      if (tap_) tap_(false, d.packet.bytes.data(), d.size, d.fromIp, d.fromPort);
+      if (tap_) tap_(false, d);
       // A datagram longer than any module sends cannot be an answer: dropped like foreign ones.
       if (d.truncated || !HasMagic(d.packet)) continue;
-      const int result = handler_(request_, d.packet, ui_);
+      const int result = client_->HandleReply(request_, d);
+      gathered_ = true;
       if (result == REPLY_IGNORED) continue;
-      if (result != REPLY_DONE) return Step::kEnd;
+      if (result != REPLY_DONE) return ExchangeResult{ExchangeEnd::kAborted, 0};
       if (request_.command() == CMD_SEARCH) continue;
-      if (request_.command() == CMD_RESET) ui_.Report(Text(TextId::ResetSuccessful));
-      return Step::kEnd;
+      return ExchangeResult{ExchangeEnd::kAnswered, 0};
     }
-    if (error != 0) {
-      ui_.Report(FormatErrorReport("recvfrom", error));
-      return Step::kEnd;
-    }
-    return Step::kGoOn;
+    if (error != 0) return ExchangeResult{ExchangeEnd::kReceiveError, error};
+    return std::nullopt;
   }
 
   void Flush() {
-    if (ui_.Empty()) return;
-    c_.Post(ui_.Take());
+    gathered_ = false;
     nextPost_ = std::chrono::steady_clock::now() + kPostInterval;
+    if (std::function<void()> task = client_->TakeUpdates()) c_.Post(std::move(task));
   }
 
-  void CleanUp() {
+  void CleanUp(const ExchangeResult& result) {
     socket_.Close();
+    Flush();
     ExchangeContext* context = &c_;
-    const ControlId reenable = reenable_;
-    ui_.Run([context, reenable](MainWindow& w) {
+    c_.Post([context, finish = client_->Finish(result)] {
       context->request.Clear();
       context->busy_.store(false);
-      w.EnableControl(reenable, true);
-      w.EnableControl(IDC_ADAPTER, true);
+      if (finish) finish();
     });
-    Flush();
   }
 
   ExchangeContext& c_;
   UdpSocket socket_;
   const ModulePacket request_;
-  const ReplyHandler handler_;
-  const ControlId reenable_;
+  std::unique_ptr<ExchangeClient> client_;
   const AdapterBinding adapter_;
   const std::uint16_t devicePort_;
   const DatagramTap tap_;
-  WindowUpdates ui_;
+  bool gathered_ = false;  // the client may hold something for the front end
   std::vector<ReceivedDatagram> pending_;
-  std::chrono::steady_clock::time_point nextPost_{};  // updates wait for the window until then
+  std::chrono::steady_clock::time_point nextPost_{};  // updates wait for the front end until then
 };
 
-ExchangeContext::ExchangeContext(MainWindow& window, ExchangeTiming timing)
-    : window_(window), timing_(timing) {}
+ExchangeContext::ExchangeContext(UiPoster post, ExchangeTiming timing)
+    : post_(std::move(post)), timing_(timing) {}
 
 ExchangeContext::~ExchangeContext() { Detach(); }
 
@@ -205,60 +171,41 @@ void ExchangeContext::Detach() {
   socket_.Close();
 }
 
-void ExchangeContext::Post(WindowUpdates updates) {
+void ExchangeContext::Post(std::function<void()> task) {
   std::lock_guard lock(attachMutex_);
-  if (!attached_) return;
-  auto shared = std::make_shared<WindowUpdates>(std::move(updates));
-  MainWindow* w = &window_;
-  window_.PostToUiThread([shared, w] { shared->ApplyTo(*w); });
+  if (attached_) post_(std::move(task));
 }
 
-bool CheckCommPorts(ExchangeContext& c) {
-  std::uint32_t device = 0;
-  std::uint32_t local = 0;
-  if (!ParseUnsignedDecimal(c.window().ControlText(IDC_DEVICE_PORT), device)) device = 0;
-  if (!ParseUnsignedDecimal(c.window().ControlText(IDC_LOCAL_PORT), local)) local = 0;
-  c.devicePort = static_cast<std::uint16_t>(device & 0xFFFF);
-  c.localPort = static_cast<std::uint16_t>(local & 0xFFFF);
-  if (c.devicePort != 0 && c.localPort != 0) return true;
-  ReportStatus(c.window(), Text(TextId::InvalidCommPort));
-  return false;
-}
-
-int OpenExchangeSocket(ExchangeContext& c) {
-  if (c.socket_.IsOpen()) return 0;
+std::optional<SocketFailure> OpenExchangeSocket(ExchangeContext& c) {
+  if (c.socket_.IsOpen()) return std::nullopt;
   if (const int error = c.socket_.Open(); error != 0) {
-    ReportStatus(c.window(), FormatErrorReport("socket", error));
-    return -1;
+    return SocketFailure{SocketFailure::Step::kSocket, error};
   }
   c.socket_.SetReceiveTimeout(static_cast<int>(c.timing_.receiveTimeout.count()));
   c.receiveBufferGranted_ = c.socket_.SetReceiveBuffer(c.timing_.receiveBufferBytes);
   DebugTrace(BindTrace(c));
   if (const int error = c.socket_.Bind(c.adapter, c.localPort); error != 0) {
-    ReportStatus(c.window(), FormatErrorReport("bind", error));
     c.socket_.Close();
-    return -1;
+    return SocketFailure{SocketFailure::Step::kBind, error};
   }
   c.socket_.EnableBroadcast();
-  return 0;
+  return std::nullopt;
 }
 
-void StartExchange(ExchangeContext& c, ReplyHandler handler, ControlId reenable) {
+int StartExchange(ExchangeContext& c, std::unique_ptr<ExchangeClient> client) {
   if (c.worker_.joinable()) c.worker_.join();  // the previous worker has already finished
   c.busy_.store(true);
   c.stop_.store(false);
-  auto worker =
-      std::make_shared<ExchangeWorker>(c, std::move(c.socket_), c.request, handler, reenable);
+  auto worker = std::make_shared<ExchangeWorker>(c, std::move(c.socket_), std::move(client));
   try {
     c.worker_ = std::thread([worker] { worker->Run(); });
   } catch (const std::system_error& e) {
-    // No thread: put everything back to idle rather than stay busy for good.
+    // No thread: everything back to idle rather than busy for good.
     c.request.Clear();
     c.busy_.store(false);
-    ReportStatus(c.window(), FormatErrorReport("thread", e.code().value()));
-    c.window().EnableControl(reenable, true);
-    c.window().EnableControl(IDC_ADAPTER, true);
+    return e.code().value() != 0 ? e.code().value() : -1;
   }
+  return 0;
 }
 
 }  // namespace nw

@@ -1,36 +1,60 @@
 // One exchange: a request broadcast once, then replies handed to the operation's handler until
-// the handler ends it or the line stays silent.
+// the handler ends it or the line stays silent. Everything here speaks in values: what ended the
+// exchange and the platform's error number, never a sentence or a control.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <thread>
 
-#include "main_window.h"
 #include "packet.h"
 #include "udp_socket.h"
-#include "window_updates.h"
 
 namespace nw {
 
 enum ReplyResult : int {
   REPLY_DONE = 0,     // the awaited reply; a search keeps listening, the others end
   REPLY_IGNORED = 1,  // not an answer to this request
-  REPLY_ABORT = -1,   // end at once, with no further report
+  REPLY_ABORT = -1,   // end at once
 };
 
-// Decides on one datagram that carries the magic text. Runs on the worker thread: it reads only
-// its arguments and sends window changes through `ui`.
-using ReplyHandler = int (*)(const ModulePacket& request, const ModulePacket& reply,
-                             WindowUpdates& ui);
+// How an exchange ended.
+enum class ExchangeEnd {
+  kAnswered,      // the handler took the awaited reply (never for a search)
+  kAborted,       // the handler ended it
+  kSilence,       // the receive timeout passed four times in a row
+  kSendError,     // the request could not be sent; `error` holds the platform's number
+  kReceiveError,  // receiving failed; `error` holds the platform's number
+};
+
+struct ExchangeResult {
+  ExchangeEnd end = ExchangeEnd::kSilence;
+  int error = 0;
+};
+
+// The operation's side of one exchange. The worker calls it; what it returns runs on the UI
+// thread, in the order returned.
+class ExchangeClient {
+ public:
+  virtual ~ExchangeClient() = default;
+  // One datagram that carries the magic text: a ReplyResult.
+  virtual int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) = 0;
+  // What has been gathered since the last call, as one task; empty when there is nothing.
+  virtual std::function<void()> TakeUpdates() = 0;
+  // The last task, once the exchange is over and the context is idle again.
+  virtual std::function<void()> Finish(const ExchangeResult& result) = 0;
+};
 
 // Sees every datagram the worker sends or receives, on the worker thread (troubleshooting output).
-using DatagramTap = std::function<void(bool outgoing, const std::uint8_t* data, std::size_t size,
-                                       std::uint32_t address, std::uint16_t port)>;
+using DatagramTap = std::function<void(bool outgoing, const ReceivedDatagram& datagram)>;
+
+// Runs a task on the UI thread, after every task posted before it. Called from any thread.
+using UiPoster = std::function<void(std::function<void()>)>;
 
 struct ExchangeTiming {
   std::chrono::milliseconds receiveTimeout{1000};
@@ -38,16 +62,21 @@ struct ExchangeTiming {
   int receiveBufferBytes = 4 << 20;  // asked of the kernel so a burst of answers fits
 };
 
-// The exchange state of one main window. Fields are the UI thread's unless said otherwise.
+// What failed while opening the exchange socket, with the platform's number.
+struct SocketFailure {
+  enum class Step { kSocket, kBind } step;
+  int error;
+};
+
+// The exchange state of one front end. Fields are the UI thread's unless said otherwise.
 class ExchangeContext {
  public:
-  explicit ExchangeContext(MainWindow& window, ExchangeTiming timing = {});
-  // Detaches from the window and waits for a running worker, which stops within a moment.
+  explicit ExchangeContext(UiPoster post, ExchangeTiming timing = {});
+  // Detaches and waits for a running worker, which stops within a moment.
   ~ExchangeContext();
   ExchangeContext(const ExchangeContext&) = delete;
   ExchangeContext& operator=(const ExchangeContext&) = delete;
 
-  MainWindow& window() const { return window_; }
   const ExchangeTiming& timing() const { return timing_; }
   bool busy() const { return busy_.load(); }
 
@@ -64,18 +93,18 @@ class ExchangeContext {
   // What the kernel granted for the last socket's receive buffer.
   int receiveBufferGranted() const { return receiveBufferGranted_; }
 
-  // The window is going away: later updates are dropped and a running worker is stopped and
+  // The front end is going away: nothing more is posted, and a running worker is stopped and
   // waited for (it notices within a few milliseconds).
   void Detach();
 
  private:
-  friend int OpenExchangeSocket(ExchangeContext& context);
-  friend void StartExchange(ExchangeContext& context, ReplyHandler handler, ControlId reenable);
+  friend std::optional<SocketFailure> OpenExchangeSocket(ExchangeContext& context);
+  friend int StartExchange(ExchangeContext& context, std::unique_ptr<ExchangeClient> client);
   friend class ExchangeWorker;
 
-  void Post(WindowUpdates updates);
+  void Post(std::function<void()> task);
 
-  MainWindow& window_;
+  UiPoster post_;
   const ExchangeTiming timing_;
   std::atomic<bool> busy_{false};
   std::atomic<bool> stop_{false};
@@ -86,15 +115,12 @@ class ExchangeContext {
   bool attached_ = true;
 };
 
-// Reads both port boxes (unsigned decimal, else 0; low 16 bits). Both non-zero, or the report.
-bool CheckCommPorts(ExchangeContext& context);
-// Opens and binds the exchange socket. 0, or -1 after reporting the error.
-int OpenExchangeSocket(ExchangeContext& context);
-// Starts the worker for the request already built; returns at once.
-void StartExchange(ExchangeContext& context, ReplyHandler handler, ControlId reenable);
+// Opens and binds the exchange socket (at once when it is already open). Nothing on success.
+std::optional<SocketFailure> OpenExchangeSocket(ExchangeContext& context);
 
-// Text that is an unsigned decimal number (surrounding blanks allowed) read as a 32-bit value;
-// anything else reads as nothing.
-bool ParseUnsignedDecimal(const std::string& text, std::uint32_t& value);
+// Starts the worker for the request already built and returns at once: 0, or the platform's
+// number when no thread could be made, in which case the context is idle again and the client
+// is never called.
+int StartExchange(ExchangeContext& context, std::unique_ptr<ExchangeClient> client);
 
 }  // namespace nw

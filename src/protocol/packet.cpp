@@ -70,14 +70,39 @@ ModulePacket BuildRequest(Command command, const MacAddress& mac, const ModulePa
   return p;
 }
 
+ModulePacket BuildWriteRequest(const MacAddress& mac, const ParamsBlock& block) {
+  ModulePacket p = BuildRequest(CMD_SET_CONFIG, mac);
+  p.bytes[offset::kLength] = kParamsSize;
+  std::copy(block.begin(), block.end(), p.bytes.begin() + offset::kBody);
+  return p;
+}
+
+ParamsBlock EncodeParamsBlock(const ModuleParams& params) {
+  ModulePacket p;
+  EncodeModuleParams(params, p);
+  return ParamsBlockOf(p);
+}
+
+ParamsBlock ParamsBlockOf(const ModulePacket& p) {
+  ParamsBlock block;
+  std::copy_n(p.bytes.begin() + offset::kBody, block.size(), block.begin());
+  return block;
+}
+
+int WorkModeFromByte(std::uint8_t byte) { return byte <= 2 ? byte : 3; }
+
+bool IsWorkModeIndex(int index) { return index >= 0 && index <= 3; }
+
+std::uint8_t WorkModeByte(int index) {
+  return IsWorkModeIndex(index) ? static_cast<std::uint8_t>(index) : kNoWorkMode;
+}
+
 void EncodeModuleParams(const ModuleParams& params, ModulePacket& p) {
   std::fill_n(p.bytes.begin() + offset::kName, kNameSize, 0);
   std::copy_n(params.name.begin(), std::min(params.name.size(), kNameSize),
               p.bytes.begin() + offset::kName);
   // Written after the name, so a full 21-byte name has no NUL inside the block.
-  p.bytes[offset::kWorkMode] = (params.workMode >= 0 && params.workMode <= 3)
-                                   ? static_cast<std::uint8_t>(params.workMode)
-                                   : kNoWorkMode;
+  p.bytes[offset::kWorkMode] = WorkModeByte(params.workMode);
   PutAddress(p, offset::kModuleIp, params.moduleIp);
   PutAddress(p, offset::kSubnetMask, params.subnetMask);
   PutAddress(p, offset::kGateway, params.gateway);
@@ -90,8 +115,7 @@ ModuleParams DecodeModuleParams(const ModulePacket& p) {
   ModuleParams m;
   const auto* name = reinterpret_cast<const char*>(p.bytes.data() + offset::kName);
   m.name.assign(name, strnlen(name, kNameSize));
-  const std::uint8_t mode = p.bytes[offset::kWorkMode];
-  m.workMode = mode <= 2 ? mode : 3;
+  m.workMode = WorkModeFromByte(p.bytes[offset::kWorkMode]);
   m.moduleIp = GetAddress(p, offset::kModuleIp);
   m.subnetMask = GetAddress(p, offset::kSubnetMask);
   m.gateway = GetAddress(p, offset::kGateway);

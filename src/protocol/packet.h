@@ -43,6 +43,8 @@ inline constexpr std::size_t kNameSize = 21;
 inline constexpr std::uint8_t kNoWorkMode = 0xFF;
 
 using MacAddress = std::array<std::uint8_t, 6>;
+// The 42 bytes of a parameter block exactly as they travel.
+using ParamsBlock = std::array<std::uint8_t, 42>;
 
 struct ModulePacket {
   std::array<std::uint8_t, kPacketSize> bytes{};
@@ -71,6 +73,13 @@ struct ModuleParams {
   bool operator==(const ModuleParams&) const = default;
 };
 
+// The work-mode rule. A mode byte read from a module shows as 0, 1 or 2 as it is and as 3
+// ("UDP_Client") otherwise; a form index 0-3 is sent as it is and anything else (no selection) as
+// 0xFF.
+int WorkModeFromByte(std::uint8_t byte);
+std::uint8_t WorkModeByte(int index);
+bool IsWorkModeIndex(int index);
+
 inline constexpr const char* kWorkModeNames[4] = {"TCP_Server", "TCP_Client", "UDP_Server",
                                                   "UDP_Client"};
 
@@ -84,7 +93,12 @@ struct SearchAnswer {
 ModulePacket BuildRequest(Command command, const MacAddress& mac = {},
                           const ModuleParams* params = nullptr);
 
+// A write request carrying these exact block bytes.
+ModulePacket BuildWriteRequest(const MacAddress& mac, const ParamsBlock& block);
+
 void EncodeModuleParams(const ModuleParams& params, ModulePacket& packet);
+ParamsBlock EncodeParamsBlock(const ModuleParams& params);
+ParamsBlock ParamsBlockOf(const ModulePacket& packet);
 ModuleParams DecodeModuleParams(const ModulePacket& packet);
 SearchAnswer DecodeSearchAnswer(const ModulePacket& packet);
 

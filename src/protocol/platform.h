@@ -23,6 +23,7 @@ inline int CloseSocket(SocketHandle s) { return closesocket(s); }
 inline int Poll(pollfd* fds, unsigned n, int timeoutMs) { return WSAPoll(fds, n, timeoutMs); }
 inline constexpr int kAddressInUse = WSAEADDRINUSE;  // 10048
 inline constexpr int kWouldBlock = WSAEWOULDBLOCK;
+inline constexpr int kMessageTooLong = WSAEMSGSIZE;  // 10040
 
 // Winsock 2.2. 0, or the error WSAStartup returned.
 inline int StartSocketLayer() {

@@ -4,6 +4,10 @@
 
 namespace nw {
 
+int StartSocketLayer() { return platform::StartSocketLayer(); }
+
+void StopSocketLayer() { platform::StopSocketLayer(); }
+
 SocketLayer::SocketLayer() : error_(platform::StartSocketLayer()) {}
 
 SocketLayer::~SocketLayer() {

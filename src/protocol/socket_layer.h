@@ -4,6 +4,11 @@
 
 namespace nw {
 
+// The platform's socket layer on its own, for a front end that starts it at a step of its own:
+// 0 or the platform's error number.
+int StartSocketLayer();
+void StopSocketLayer();
+
 class SocketLayer {
  public:
   SocketLayer();
@@ -11,8 +16,7 @@ class SocketLayer {
   SocketLayer(const SocketLayer&) = delete;
   SocketLayer& operator=(const SocketLayer&) = delete;
 
-  // False when the layer did not start; the program then shows Text(SocketStartupFailed) and
-  // ends.
+  // False when the layer did not start; the program then says so and ends.
   bool started() const { return error_ == 0; }
   // 0, or the platform's error number from the start-up.
   int error() const { return error_; }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform.h"
+
 #ifdef _WIN32
 #include "socket_layer.h"
 #else
@@ -12,6 +14,10 @@
 
 namespace nw {
 namespace {
+
+platform::SocketHandle Sock(std::uintptr_t handle) {
+  return static_cast<platform::SocketHandle>(handle);
+}
 
 sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port) {
   sockaddr_in a{};
@@ -24,12 +30,12 @@ sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port) {
 }  // namespace
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : handle_(std::exchange(other.handle_, platform::kInvalidSocket)) {}
+    : handle_(std::exchange(other.handle_, kClosed)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
     Close();
-    handle_ = std::exchange(other.handle_, platform::kInvalidSocket);
+    handle_ = std::exchange(other.handle_, kClosed);
   }
   return *this;
 }
@@ -42,17 +48,17 @@ int UdpSocket::Open() {
   static const SocketLayer layer;
   if (!layer.started()) return layer.error();
 #endif
-  handle_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+  handle_ = static_cast<std::uintptr_t>(::socket(AF_INET, SOCK_DGRAM, 0));
   return IsOpen() ? 0 : platform::LastSocketError();
 }
 
 void UdpSocket::Close() {
-  if (IsOpen()) platform::CloseSocket(std::exchange(handle_, platform::kInvalidSocket));
+  if (IsOpen()) platform::CloseSocket(Sock(std::exchange(handle_, kClosed)));
 }
 
 int UdpSocket::BindAddress(std::uint32_t address, std::uint16_t port) {
   const sockaddr_in a = MakeAddress(address, port);
-  if (::bind(handle_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+  if (::bind(Sock(handle_), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     return platform::LastSocketError();
   }
   return 0;
@@ -60,7 +66,7 @@ int UdpSocket::BindAddress(std::uint32_t address, std::uint16_t port) {
 
 int UdpSocket::BindToDevice(const std::string& device) {
 #ifdef SO_BINDTODEVICE
-  if (::setsockopt(handle_, SOL_SOCKET, SO_BINDTODEVICE, device.c_str(),
+  if (::setsockopt(Sock(handle_), SOL_SOCKET, SO_BINDTODEVICE, device.c_str(),
                    static_cast<socklen_t>(device.size())) != 0) {
     return platform::LastSocketError();
   }
@@ -84,7 +90,7 @@ int UdpSocket::Bind(const AdapterBinding& adapter, std::uint16_t port) {
 
 void UdpSocket::EnableBroadcast() {
   int on = 1;
-  ::setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
 void UdpSocket::SetReceiveTimeout(int milliseconds) {
@@ -93,22 +99,22 @@ void UdpSocket::SetReceiveTimeout(int milliseconds) {
 #else
   timeval value{milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000) * 1000};
 #endif
-  ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
+  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
                sizeof value);
 }
 
 int UdpSocket::SetReceiveBuffer(int bytes) {
-  ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
   int granted = 0;
   socklen_t length = sizeof granted;
-  ::getsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);
+  ::getsockopt(Sock(handle_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);
   return granted;
 }
 
 std::uint16_t UdpSocket::LocalPort() const {
   sockaddr_in a{};
   socklen_t length = sizeof a;
-  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
+  if (::getsockname(Sock(handle_), reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
   return ntohs(a.sin_port);
 }
 
@@ -136,13 +142,13 @@ int UdpSocket::SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t 
     info.ipi_spec_dst.s_addr = inet_addr(source->ip.c_str());
     if (info.ipi_spec_dst.s_addr == INADDR_NONE) info.ipi_spec_dst.s_addr = INADDR_ANY;
     std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    if (::sendmsg(handle_, &msg, 0) < 0) return platform::LastSocketError();
+    if (::sendmsg(Sock(handle_), &msg, 0) < 0) return platform::LastSocketError();
     return 0;
   }
 #else
   (void)source;
 #endif
-  if (::sendto(handle_, reinterpret_cast<const char*>(data), static_cast<int>(size), 0,
+  if (::sendto(Sock(handle_), reinterpret_cast<const char*>(data), static_cast<int>(size), 0,
                reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
     return platform::LastSocketError();
   }
@@ -151,7 +157,7 @@ int UdpSocket::SendTo(const std::uint8_t* data, std::size_t size, std::uint32_t 
 
 WaitResult UdpSocket::Wait(int timeoutMs, int& error) {
   pollfd p{};
-  p.fd = handle_;
+  p.fd = Sock(handle_);
   p.events = POLLIN;
   const int r = platform::Poll(&p, 1, timeoutMs);
   if (r < 0) {
@@ -181,7 +187,9 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
       msgs[i].msg_hdr.msg_iov = &iov[i];
       msgs[i].msg_hdr.msg_iovlen = 1;
     }
-    const int got = ::recvmmsg(handle_, msgs, static_cast<unsigned>(n), MSG_DONTWAIT, nullptr);
+    // MSG_TRUNC: msg_len tells a longer datagram's real length.
+    const int got = ::recvmmsg(Sock(handle_), msgs, static_cast<unsigned>(n),
+                               MSG_DONTWAIT | MSG_TRUNC, nullptr);
     if (got < 0) {
       const int error = errno;
       return (error == EAGAIN || error == EWOULDBLOCK) ? 0 : error;
@@ -199,8 +207,9 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
   return 0;
 }
 #else
-// One recvfrom per datagram. On Windows a datagram longer than 280 bytes fails the receive with
-// WSAEMSGSIZE (10040) instead of being truncated; that error ends the exchange like any other.
+// One recvfrom per datagram. Winsock fails the receive of a datagram longer than 280 bytes with
+// WSAEMSGSIZE (10040) after taking its first 280 bytes off the queue: it is handed on marked
+// truncated, as Linux reports it, so one stray large broadcast does not end an exchange.
 // Datagrams read before an error stay in `out`.
 int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max) {
   for (; max > 0; --max) {
@@ -210,13 +219,14 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
     sockaddr_in from{};
     socklen_t length = sizeof from;
     const int got =
-        ::recvfrom(handle_, reinterpret_cast<char*>(d.packet.bytes.data()),
+        ::recvfrom(Sock(handle_), reinterpret_cast<char*>(d.packet.bytes.data()),
                    static_cast<int>(kPacketSize), 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0) {
       error = platform::LastSocketError();
-      return error == platform::kWouldBlock ? 0 : error;
+      if (error != platform::kMessageTooLong) return error == platform::kWouldBlock ? 0 : error;
+      d.truncated = true;
     }
-    d.size = static_cast<std::size_t>(got);
+    d.size = d.truncated ? kPacketSize + 1 : static_cast<std::size_t>(got);
     d.fromIp = ntohl(from.sin_addr.s_addr);
     d.fromPort = ntohs(from.sin_port);
     out.push_back(d);
@@ -224,5 +234,7 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
   return 0;
 }
 #endif
+
+int AddressInUseError() { return platform::kAddressInUse; }
 
 }  // namespace nw

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "packet.h"
-#include "platform.h"
 
 namespace nw {
 
@@ -20,8 +19,8 @@ struct AdapterBinding {
 
 struct ReceivedDatagram {
   ModulePacket packet;       // zero-padded to 280 bytes
-  std::size_t size = 0;      // bytes received (up to 280)
-  bool truncated = false;    // the datagram was longer than 280 bytes
+  std::size_t size = 0;      // the datagram's length; over 280 when it was cut
+  bool truncated = false;    // the datagram was longer than 280 bytes: only 280 were kept
   std::uint32_t fromIp = 0;  // first octet in the top byte
   std::uint16_t fromPort = 0;
 };
@@ -39,7 +38,7 @@ class UdpSocket {
 
   // 0, or the platform's error number.
   int Open();
-  bool IsOpen() const { return handle_ != platform::kInvalidSocket; }
+  bool IsOpen() const { return handle_ != kClosed; }
   void Close();
 
   // Receives at `port` on the adapter: on Linux every address of that device (a socket bound to
@@ -61,12 +60,17 @@ class UdpSocket {
 
   WaitResult Wait(int timeoutMs, int& error);
   // Appends every datagram that is already waiting, at most `max`, without blocking.
-  // 0, or an error number; datagrams read before the error stay appended. On Windows a datagram
-  // longer than 280 bytes is such an error (WSAEMSGSIZE); elsewhere it arrives truncated.
+  // 0, or an error number; datagrams read before the error stay appended. A datagram longer than
+  // 280 bytes arrives cut and marked truncated.
   int ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t max);
 
  private:
-  platform::SocketHandle handle_ = platform::kInvalidSocket;
+  // The platform's handle, kept as a number so that its headers stay inside the wrapper.
+  static constexpr std::uintptr_t kClosed = ~std::uintptr_t{0};
+  std::uintptr_t handle_ = kClosed;
 };
+
+// The platform's number for "address already in use" (98 on Linux, 10048 on Windows).
+int AddressInUseError();
 
 }  // namespace nw

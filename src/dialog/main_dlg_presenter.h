@@ -1,0 +1,87 @@
+// The main dialog without widgets: the Parameter form and its rules, which controls an operation
+// disables and when they come back, the Status line texts chosen from outcomes, the row refresh
+// after a read, the adapter choice, the settings, and the order of the initialisation. A window
+// view forwards its events here.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog_view.h"
+#include "operations/adapter_selection.h"
+#include "operations/addressed_commands.h"
+#include "operations/search.h"
+#include "parameter_form.h"
+
+namespace nw {
+
+// What the dialog takes from its surroundings; tests replace each of them.
+struct PresenterEnvironment {
+  ExchangeTiming timing;
+  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetModuleDirectory
+  AdapterLister adapters = ListNetworkAdapters;
+  std::function<bool()> chooseLanguage;  // default: LocaleIsSimplifiedChinese
+};
+
+class MainDlgPresenter {
+ public:
+  explicit MainDlgPresenter(DialogView& view, PresenterEnvironment environment = {});
+  // Detaches from a running exchange first: nothing reaches the view afterwards.
+  ~MainDlgPresenter();
+  MainDlgPresenter(const MainDlgPresenter&) = delete;
+  MainDlgPresenter& operator=(const MainDlgPresenter&) = delete;
+
+  // The window is being created (its template's defaults are in place): pushes the form.
+  void OnCreate();
+  // The initialisation, in order: trace, About item, language, icon, settings, Module list,
+  // work-mode item data, adapters, trace, port boxes, captions.
+  void OnInitDialog();
+  // Every caption and the window caption in the chosen language.
+  void ApplyLanguage();
+
+  // Events of the window.
+  void OnSearch();
+  void OnReadConfig();  // double-click on the Module list
+  void OnWriteConfig();
+  void OnResetModule();
+  void OnSaveParams();
+  void OnAdapterChanged(int selection, int entryCount);
+  // A system-menu command: true when it was the About item and the About box was shown.
+  bool OnSysCommand(unsigned command);
+  // Enter while no push button has the focus: true when the form reads and the window may close.
+  bool OnEnter();
+  // The window is closing: a running exchange is left to end on its own, unseen.
+  void Detach();
+
+  // Whether a typed module name fits the name box (21 bytes in the module code page).
+  bool NameFits(const std::string& utf8) const;
+  // Chooses the adapter whose interface is `device`, as a selection change would: the index in
+  // the adapter list, or -1 when there is none.
+  int SelectAdapterByDevice(const std::string& device);
+
+  ExchangeContext& exchange() { return context_; }
+
+ private:
+  void Report(const std::string& message);
+  bool CheckPorts();
+  // Disables the operation's control and the adapter list and starts it; when it does not start,
+  // reports why and enables both again. True when the exchange runs.
+  bool RunExchange(int control, const std::function<Outcome()>& start);
+  void EndExchange(int control, std::optional<std::string> report);
+  MacAddress SelectedMac(int row) const;
+  bool ReadForm();
+  void PushForm();
+  void ApplyReadResult(const ReadResult& result);
+  void RefreshModuleRow(const MacAddress& mac, const ModuleParams& params);
+  void AppendFound(std::vector<FoundModule>&& found);
+  CodePage NameCodePage() const;
+
+  DialogView& view_;
+  PresenterEnvironment environment_;
+  ParameterForm form_;
+  ExchangeContext context_;  // last: its worker posts to the view through this object
+};
+
+}  // namespace nw

@@ -1,0 +1,44 @@
+// The Parameter form as the dialog holds it: the members of its data exchange and their rules.
+// The four addresses live in their controls; the ports, the work mode and the name live here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "protocol/codepage.h"
+#include "protocol/packet.h"
+
+namespace nw {
+
+class ParameterForm {
+ public:
+  std::uint32_t targetPort = 0;
+  std::uint32_t modulePort = 0;
+  int workMode = 0;  // -1: no entry selected
+  std::string name;  // module-name bytes
+
+  // The texts a push shows: ports in decimal, the name decoded from its bytes. Remembers how the
+  // name was shown, so that an untouched name keeps its very bytes.
+  std::string TargetPortText() const { return std::to_string(targetPort); }
+  std::string ModulePortText() const { return std::to_string(modulePort); }
+  std::string NameText(CodePage page);
+  // The name bytes for what the box shows now: the same bytes when it is untouched, else the
+  // typed text in the code page (the old bytes when it has no place there).
+  std::string NameBytes(const std::string& shown, CodePage page) const;
+  void NameRead(const std::string& shown, CodePage page);
+
+  // Sets the members from a configuration (a read, the settings file): a mode outside 0-3 shows
+  // no selection.
+  void Assign(const ModuleParams& params);
+
+ private:
+  std::string nameShown_;
+};
+
+// A number box's text: an unsigned decimal number (blanks around it allowed), else nothing.
+std::optional<std::uint32_t> ReadNumberBox(const std::string& text);
+// A typed module name fits the packet's name field in the code page.
+bool ModuleNameFits(const std::string& utf8, CodePage page);
+
+}  // namespace nw

@@ -1,0 +1,47 @@
+/* Identifiers of the dialogs, controls, string, menu command and icon. The resource script and
+   the code both include this file, so it holds nothing but #define lines. */
+#ifndef NODEWRIGHT_RESOURCE_IDS_H
+#define NODEWRIGHT_RESOURCE_IDS_H
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_MAIN 102
+#define IDR_MAINFRAME 128
+#define IDM_ABOUTBOX 0x10
+
+#define IDC_WORK_MODE 1000
+#define IDC_MODULE_IP 1001
+#define IDC_SUBNET_MASK 1002
+#define IDC_GATEWAY 1003
+#define IDC_MODULE_PORT 1004
+#define IDC_TARGET_IP 1005
+#define IDC_TARGET_PORT 1006
+#define IDC_SET_MODULE 1013
+#define IDC_SEARCH_MODULE 1014
+#define IDC_SAVE_PARAMS 1015
+#define IDC_MODULE_LIST 1017
+#define IDC_RESET_MODULE 1018
+#define IDC_MODULE_NAME 1035
+#define IDC_STATUS 1036
+#define IDC_ADAPTER 1043
+#define IDC_LOCAL_PORT 1044
+#define IDC_DEVICE_PORT 1045
+
+/* Group boxes and labels: captions only. */
+#define IDC_NETWORK_GROUP 1046
+#define IDC_LOCAL_PORT_LABEL 1047
+#define IDC_DEVICE_PORT_LABEL 1048
+#define IDC_MODULE_NAME_LABEL 1049
+#define IDC_WORK_MODE_LABEL 1050
+#define IDC_MODULE_IP_LABEL 1051
+#define IDC_SUBNET_MASK_LABEL 1052
+#define IDC_GATEWAY_LABEL 1053
+#define IDC_MODULE_PORT_LABEL 1054
+#define IDC_TARGET_IP_LABEL 1055
+#define IDC_TARGET_PORT_LABEL 1056
+#define IDC_ADAPTER_LABEL 1057
+#define IDC_MODULE_LIST_GROUP 1058
+#define IDC_DOUBLE_CLICK_HINT 1059
+#define IDC_OPERATION_GROUP 1060
+
+#endif
