@@ -104,7 +104,7 @@ const Case kCases[] = {
     {"section given twice",
      "[Internet]\nmodule_name=One\n[Other]\nx=1\n[Internet]\n"
      "module_port=33\nmodule_name=Two\n",
-     {{"module_port", "the platform reads only the first [Internet]; ours joins both"}}},
+     {}},
     {"short and rejected address forms",
      "[Internet]\nmodule_ip=10.1\nmask=127.1\ngetway=1.2.3.4.5\ndest_ip=256.1.1.1\n",
      {}},
