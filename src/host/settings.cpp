@@ -89,6 +89,12 @@ std::array<KeyValue, 8> FormEntries(const ModuleParams& form) {
            {kTargetPortKey, std::to_string(form.targetPort)}}};
 }
 
+// Appends "key=value" and the line break.
+void AppendEntry(std::string& out, std::string_view key, const std::string& value,
+                 const std::string& newline) {
+  out.append(key).append("=").append(value).append(newline);
+}
+
 // Where keys missing from the section go: after its last entry, or after its header.
 std::size_t LastEntryOrHeader(const std::vector<IniLine>& lines, const IniSection& section) {
   for (std::size_t i = section.last; i > section.first; --i) {
@@ -109,7 +115,7 @@ std::string EditSection(std::string_view text, const std::vector<IniLine>& lines
     if (const auto at = FindEntry(lines, section, key)) {
       replaced[*at] = std::string(lines[*at].name) + "=" + value;
     } else {
-      added += std::string(key) + "=" + value + newline;
+      AppendEntry(added, key, value, newline);
     }
   }
   const std::size_t insertAfter = LastEntryOrHeader(lines, section);
@@ -137,8 +143,7 @@ std::string AppendSection(std::string_view text, const ModuleParams& form,
   std::string out(text);
   if (!EndsWithLineBreak(text)) out += newline;
   out += "[" + std::string(kSection) + "]" + newline;
-  for (const auto& [key, value] : FormEntries(form))
-    out += std::string(key) + "=" + value + newline;
+  for (const auto& [key, value] : FormEntries(form)) AppendEntry(out, key, value, newline);
   return out;
 }
 
