@@ -142,7 +142,7 @@ std::string AppendSection(std::string_view text, const ModuleParams& form,
                           const std::string& newline) {
   std::string out(text);
   if (!EndsWithLineBreak(text)) out += newline;
-  out += "[" + std::string(kSection) + "]" + newline;
+  out.append("[").append(kSection).append("]").append(newline);
   for (const auto& [key, value] : FormEntries(form)) AppendEntry(out, key, value, newline);
   return out;
 }
