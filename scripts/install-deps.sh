@@ -6,7 +6,7 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   # core, command line and simulator
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev
   # desktop tool
   qt6-base-dev libgl1-mesa-dev fonts-noto-cjk xvfb xauth
   # tests, sanitizers, fuzzing, static checks
