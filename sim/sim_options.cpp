@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "nodewright_version.h"
+
 namespace nw::sim {
 namespace {
 
@@ -32,6 +34,8 @@ void AddOptions(CLI::App& app, SimOptions& o, std::vector<std::string>& faults,
                  "oversized, length=N, other-code[=N], delay=MS. MODULE is the module's place "
                  "in this simulator (1 = first); without it every module misbehaves");
   app.add_flag("--verbose", o.verbose, "One line per request on stderr");
+  app.set_version_flag("--version", std::string("nodewright-sim ") + kVersion,
+                       "Print the version and exit");
 }
 
 bool ReadFaults(const std::vector<std::string>& texts, SimOptions& o, std::string& error) {
@@ -59,6 +63,10 @@ ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& o, int& exitCode
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    exitCode = 0;
+    return ParseOutcome::kExit;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << '\n';
     exitCode = 0;
     return ParseOutcome::kExit;
   } catch (const CLI::ParseError& e) {
