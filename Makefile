@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo windows bench lint fuzz clean
+.PHONY: all deps build test demo windows package bench lint fuzz clean
 
 all: build
 
@@ -27,5 +27,9 @@ bench: build
 windows: deps
 	scripts/test-windows.sh --build-only
 
+# The Debian packages nodewright and nodewright-cli in dist/ (built in build-package).
+package: deps
+	scripts/package.sh
+
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) build-* dist

@@ -14,6 +14,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(nw-changelog ALL DEPENDS ${NW_CHANGELOG_GZ})
 
+# Everything installed that the build makes: scripts/package.sh builds this, not every target.
+add_custom_target(nw-installed ALL DEPENDS nw-changelog)
+
 # share/doc/<package>: copyright and changelog, as every Debian package has them.
 function(nw_install_package_doc package component)
   install(FILES ${NW_DOC_SOURCES}/copyright ${NW_CHANGELOG_GZ}
@@ -21,6 +24,7 @@ function(nw_install_package_doc package component)
 endfunction()
 
 # The command-line tool and the simulator.
+add_dependencies(nw-installed nodewright-cli nodewright-sim)
 install(TARGETS nodewright-cli nodewright-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT cli)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/nodewright-cli.bash
@@ -34,6 +38,7 @@ nw_install_package_doc(nodewright-cli cli)
 
 # The desktop tool: program, desktop entry, icons, AppStream metadata.
 if(TARGET nodewright)
+  add_dependencies(nw-installed nodewright)
   install(TARGETS nodewright RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT gui)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/nodewright.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)

@@ -37,5 +37,6 @@ function(nw_add_man_page target)
     COMMENT "Manual page ${target}(1)"
     VERBATIM)
   add_custom_target(${target}-man ALL DEPENDS ${page}.gz)
+  add_dependencies(nw-installed ${target}-man)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${MAN_COMPONENT})
 endfunction()

@@ -9,4 +9,5 @@ target_link_libraries(nw_sim PRIVATE nw_version)  # its option parser answers --
 if(NOT WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/manpages.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/install-linux.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)
 endif()
