@@ -2,10 +2,10 @@
 # The subcommands, options and arguments come from the program's own `--help-all`, so the
 # completion follows the program as it gains them; adapter names come from `adapters`.
 
-# The program's help as records: "sub NAME", "opt SCOPE NAME VALUED" (SCOPE is "-" for the
-# global options, VALUED 1 when the option takes a value) and "arg SUBCOMMAND NAME".
-_nodewright_cli_grammar() {
-  "$1" --help-all 2>/dev/null | awk '
+# The program's help (on stdin) as records: "sub NAME", "opt SCOPE NAME VALUED" (SCOPE is "-"
+# for the global options, VALUED 1 when the option takes a value) and "arg SUBCOMMAND NAME".
+_nodewright_cli_parse_help() {
+  awk '
     /^[^ ].*:$/ {
       block = $0; scope = "-"
       if (block ~ /^Arguments of /) { scope = substr(block, 14); sub(/:$/, "", scope) }
@@ -20,6 +20,10 @@ _nodewright_cli_grammar() {
       k = split(word[1], names, ",")
       for (i = 1; i <= k; i++) print "opt", scope, names[i], (n > 1 ? 1 : 0)
     }'
+}
+
+_nodewright_cli_grammar() {
+  "$1" --help-all 2>/dev/null | _nodewright_cli_parse_help
 }
 
 _nodewright_cli_adapters() {
@@ -39,7 +43,7 @@ _nodewright_cli_words() {
       words+=("$w")
     fi
     glue=0
-    [[ $w == [:=] ]] && glue=1
+    if [[ $w == [:=] ]]; then glue=1; fi
   done
 }
 
@@ -62,11 +66,11 @@ _nodewright_cli() {
     if ((skip)); then
       skip=0
     elif [[ $word == -* ]]; then
-      [[ $word != *=* ]] && grep -qxF "opt ${sub:--} $word 1" <<<"$grammar" && skip=1
+      if [[ $word != *=* ]] && grep -qxF "opt ${sub:--} $word 1" <<<"$grammar"; then skip=1; fi
     elif [[ -z $sub ]]; then
       sub=$word
     else
-      ((args++))
+      args=$((args + 1))
     fi
   done
   scope=${sub:--}
@@ -86,19 +90,24 @@ _nodewright_cli() {
   fi
 }
 
-# Completes `cur` from a word list. bash replaces only the part after the last ':' of the word.
+# Completes `cur` from a word list.
 _nodewright_cli_reply() {
   mapfile -t COMPREPLY < <(compgen -W "$2" -- "$1")
-  [[ $1 == *:* ]] && COMPREPLY=("${COMPREPLY[@]#"${1%:*}":}")
+  _nodewright_cli_trim_colon "$1"
+}
+
+# bash replaces only the part of the word after its last ':': the replies lose what precedes it.
+_nodewright_cli_trim_colon() {
+  if [[ $1 == *:* ]]; then COMPREPLY=("${COMPREPLY[@]#"${1%:*}":}"); fi
 }
 
 # A subcommand's argument: a module's MAC has no list to come from; anything else (a plan, a
 # backup) is a file name.
 _nodewright_cli_argument() {
-  [[ -z $2 || $2 == MAC ]] && return
-  compopt -o filenames 2>/dev/null
+  if [[ -z $2 || $2 == MAC ]]; then return 0; fi
+  compopt -o filenames 2>/dev/null || true
   mapfile -t COMPREPLY < <(compgen -f -- "$1")
-  [[ $1 == *:* ]] && COMPREPLY=("${COMPREPLY[@]#"${1%:*}":}")
+  _nodewright_cli_trim_colon "$1"
 }
 
 complete -F _nodewright_cli nodewright-cli
