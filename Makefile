@@ -23,9 +23,12 @@ demo: build
 bench: build
 	bench/burst.sh $(BUILD)
 
-# Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32).
+# Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32), and their
+# zips dist/nodewright-<version>-win64.zip and -win32.zip.
 windows: deps
 	scripts/test-windows.sh --build-only
+	cmake --build build-win64 --target windows-zip
+	cmake --build build-win32 --target windows-zip
 
 # The Debian packages nodewright and nodewright-cli in dist/ (built in build-package).
 package: deps

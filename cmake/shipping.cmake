@@ -6,7 +6,9 @@ nw_add_version(nodewright-cli "Nodewright command-line tool")
 nw_add_version(nodewright-sim "Nodewright module simulator")
 target_link_libraries(nw_sim PRIVATE nw_version)  # its option parser answers --version
 
-if(NOT WIN32)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-zip.cmake)
+else()
   include(${CMAKE_CURRENT_LIST_DIR}/manpages.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/install-linux.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)
