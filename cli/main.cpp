@@ -9,6 +9,8 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "help_format.h"
+#include "nodewright_version.h"
 #include "output.h"
 #include "protocol/socket_layer.h"
 #include "dialog/text_catalogue.h"
@@ -165,15 +167,20 @@ int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::stri
 int Run(int argc, char** argv) {
   nw::UseChinese = nw::LocaleIsSimplifiedChinese();
   CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
+  app.formatter(std::make_shared<nw::cli::HelpFormatter>());
   GlobalOptions options;
   GlobalTexts globalTexts;
   std::string mac;
   SetTexts setTexts;
   const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
   AddGlobalOptions(app, options, globalTexts);
+  // --help-all is what the manual page and the shell completion are made from.
+  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
+  app.set_version_flag("--version", std::string("nodewright-cli ") + nw::kVersion,
+                       "Print the version and exit");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --help-all, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "nodewright_version.h"
+
 namespace nw::sim {
 namespace {
 
@@ -60,6 +62,8 @@ void AddOptions(CLI::App& app, SimOptions& o, std::vector<std::string>& faults,
                  "...); without it every module gets the fault. Examples: 7:silent, "
                  "every=100:silent, 2:ip=192.168.1.101");
   app.add_flag("--verbose", o.verbose, "One line per request on stderr");
+  app.set_version_flag("--version", std::string("nodewright-sim ") + kVersion,
+                       "Print the version and exit");
 }
 
 // Why a switch chooses no module of this simulator; nothing when it chooses one.
@@ -108,6 +112,10 @@ ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& o, int& exitCode
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    exitCode = 0;
+    return ParseOutcome::kExit;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << '\n';
     exitCode = 0;
     return ParseOutcome::kExit;
   } catch (const CLI::ParseError& e) {
