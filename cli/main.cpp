@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "plan_commands.h"
 #include "protocol/socket_layer.h"
 #include "protocol/text_catalogue.h"
 
@@ -129,6 +130,8 @@ int Run(int argc, char** argv) {
   std::string mac;
   SetTexts setTexts;
   const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
+  nw::cli::PlanCommands plans;
+  nw::cli::AddPlanSubcommands(app, plans);
   AddGlobalOptions(app, options);
   try {
     app.parse(argc, argv);
@@ -138,6 +141,7 @@ int Run(int argc, char** argv) {
     app.exit(e);
     return nw::cli::kExitUsage;
   }
+  if (const auto code = nw::cli::RunPlanSubcommand(plans, options)) return *code;
   return Dispatch(subcommands, options, mac, setTexts);
 }
 
