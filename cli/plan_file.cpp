@@ -174,6 +174,13 @@ struct JsonLines {
   std::vector<std::map<std::string, int>> keys;
 };
 
+// How far a parser reading through the text has come.
+struct TextPosition {
+  int line = 1;
+  bool lastWasLineEnd = false;  // a number is known to end only once the next character is read
+  int TokenLine() const { return lastWasLineEnd ? line - 1 : line; }
+};
+
 // Walks the text and counts lines, for a parser reading through it.
 class LineCountingIterator {
  public:
@@ -183,10 +190,11 @@ class LineCountingIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  LineCountingIterator(const char* at, int* line) : at_(at), line_(line) {}
+  LineCountingIterator(const char* at, TextPosition* position) : at_(at), position_(position) {}
   reference operator*() const { return *at_; }
   LineCountingIterator& operator++() {
-    if (*at_ == '\n') ++*line_;
+    position_->lastWasLineEnd = *at_ == '\n';
+    if (position_->lastWasLineEnd) ++position_->line;
     ++at_;
     return *this;
   }
@@ -195,7 +203,7 @@ class LineCountingIterator {
 
  private:
   const char* at_;
-  int* line_;
+  TextPosition* position_;
 };
 
 std::string JsonValueText(const json& value, bool& ok) {
@@ -238,28 +246,30 @@ void ReadJsonEntry(const json& object, int line, const std::map<std::string, int
 
 PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
   PlanFileContents out;
-  int line = 1;
+  TextPosition position;
   JsonLines lines;
-  // The parser calls back as soon as it has read a module's '{' or one of its keys: the line
-  // counted so far is that token's line.
+  // The parser calls back as soon as it has read a list element's first token or a key: the line
+  // counted so far is that token's line. One entry per element, so lines follow the elements.
   const auto noteLines = [&](int depth, json::parse_event_t event, json& parsed) {
-    if (depth == 1 && event == json::parse_event_t::object_start) {
-      lines.objects.push_back(line);
+    using E = json::parse_event_t;
+    if (depth == 1 && (event == E::object_start || event == E::array_start || event == E::value)) {
+      lines.objects.push_back(position.TokenLine());
       lines.keys.emplace_back();
     } else if (depth == 2 && event == json::parse_event_t::key && !lines.keys.empty()) {
-      lines.keys.back().emplace(parsed.get<std::string>(), line);
+      lines.keys.back().emplace(parsed.get<std::string>(), position.TokenLine());
     }
     return true;
   };
   json document;
   try {
-    document = json::parse(LineCountingIterator(text.data(), &line),
-                           LineCountingIterator(text.data() + text.size(), &line), noteLines);
+    document = json::parse(LineCountingIterator(text.data(), &position),
+                           LineCountingIterator(text.data() + text.size(), &position), noteLines);
   } catch (const json::parse_error& e) {
     const std::string what = e.what();
     const std::size_t reason = what.find("syntax error");
     out.errors.push_back(
-        {line, "not valid JSON" + (reason == std::string::npos ? "" : ": " + what.substr(reason))});
+        {position.TokenLine(),
+         "not valid JSON" + (reason == std::string::npos ? "" : ": " + what.substr(reason))});
     return out;
   }
   if (!document.is_array()) {
@@ -268,11 +278,13 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
   }
   for (std::size_t i = 0; i < document.size(); ++i) {
     const int objectLine = i < lines.objects.size() ? lines.objects[i] : 0;
+    static const std::map<std::string, int> kNoKeys;
+    const auto& keyLines = i < lines.keys.size() ? lines.keys[i] : kNoKeys;
     if (!document[i].is_object()) {
       out.errors.push_back({objectLine, "each module is an object of keys and values"});
       continue;
     }
-    ReadJsonEntry(document[i], objectLine, lines.keys[i], chinese, out);
+    ReadJsonEntry(document[i], objectLine, keyLines, chinese, out);
   }
   return out;
 }
