@@ -120,7 +120,7 @@ int BatchExchange::SendDue(BatchClient& client, Clock::time_point now) {
     std::optional<BatchRequest> next = NextToSend(client, now);
     if (!next) return 0;
     pacer_.TryTake(now);
-    if (const int error = SendFirst(std::move(*next), now); error != 0) return error;
+    if (const int error = SendFirst(*next, now); error != 0) return error;
   }
 }
 
@@ -129,7 +129,7 @@ int BatchExchange::SendDue(BatchClient& client, Clock::time_point now) {
 std::optional<BatchRequest> BatchExchange::NextToSend(BatchClient& client, Clock::time_point now) {
   for (auto it = deferred_.begin(); it != deferred_.end(); ++it) {
     if (Held(KeyOfRequest(it->packet), now)) continue;
-    BatchRequest ready = std::move(*it);
+    BatchRequest ready = *it;
     deferred_.erase(it);
     return ready;
   }
@@ -140,7 +140,7 @@ std::optional<BatchRequest> BatchExchange::NextToSend(BatchClient& client, Clock
       break;
     }
     if (!Held(KeyOfRequest(request->packet), now)) return request;
-    deferred_.push_back(std::move(*request));
+    deferred_.push_back(*request);
   }
   return std::nullopt;
 }
@@ -151,15 +151,15 @@ bool BatchExchange::Held(std::uint64_t key, Clock::time_point now) const {
   return quiet != quietUntil_.end() && quiet->second > now;
 }
 
-int BatchExchange::SendFirst(BatchRequest request, Clock::time_point now) {
+int BatchExchange::SendFirst(const BatchRequest& request, Clock::time_point now) {
   const std::uint64_t key = KeyOfRequest(request.packet);
   Outstanding o;
   o.maxSends = request.maxSends > 0 ? request.maxSends : 1 + std::max(0, settings_.retries);
-  o.request = std::move(request);
+  o.request = request;
   o.sends = 1;
   o.deadline = now + settings_.attemptTimeout;
   const ModulePacket packet = o.request.packet;
-  outstanding_.emplace(key, std::move(o));
+  outstanding_.emplace(key, o);
   stats_.mostOutstanding = std::max(stats_.mostOutstanding, outstanding_.size());
   return SendPacket(packet);
 }

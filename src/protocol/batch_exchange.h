@@ -111,7 +111,7 @@ class BatchExchange {
 
   void ExpireDeadlines(BatchClient& client, Clock::time_point now);
   int SendDue(BatchClient& client, Clock::time_point now);
-  int SendFirst(BatchRequest request, Clock::time_point now);
+  int SendFirst(const BatchRequest& request, Clock::time_point now);
   int SendPacket(const ModulePacket& packet);
   std::optional<BatchRequest> NextToSend(BatchClient& client, Clock::time_point now);
   bool Held(std::uint64_t key, Clock::time_point now) const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/adapters.h"
+
 namespace nw {
 namespace {
 
@@ -76,6 +78,27 @@ TEST(AdapterSubnetTest, FromTheAdapterTexts) {
   EXPECT_FALSE(AdapterSubnetOf("192.168.1.20", "").has_value());
   EXPECT_FALSE(AdapterSubnetOf("", "255.255.255.0").has_value());
 }
+
+#ifndef _WIN32
+// The loopback adapter is 127.0.0.1/8 on every Linux system.
+TEST(AdapterSubnetTest, TheAdapterListCarriesTheMask) {
+  const auto adapters = ListNetworkAdapters();
+  ASSERT_TRUE(adapters.has_value());
+  bool found = false;
+  for (const NetworkAdapter& a : *adapters) {
+    if (a.device != "lo") continue;
+    found = true;
+    EXPECT_EQ(a.mask, "255.0.0.0");
+    const auto subnet = AdapterSubnetOf(a.ip, a.mask);
+    ASSERT_TRUE(subnet.has_value());
+    EXPECT_EQ(FindConflicts({FoundModule{{}, "127.9.9.9"}, FoundModule{{}, "10.0.0.1"}}, subnet)
+                  .at(1)
+                  .outsideSubnet,
+              true);
+  }
+  EXPECT_TRUE(found) << "no loopback adapter listed";
+}
+#endif
 
 }  // namespace
 }  // namespace nw
