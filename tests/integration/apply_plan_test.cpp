@@ -10,7 +10,10 @@
 #include "child_process.h"
 #include "expected_output.h"
 #include "free_port.h"
+#include "host/adapters.h"
 #include "namespace_link.h"
+#include "operations/conflicts.h"
+#include "plan_session.h"
 
 namespace nw::itest {
 namespace {
@@ -197,20 +200,27 @@ Lines ModuleLines(const RunResult& r) {
   return lines;
 }
 
-class ApplyPlanTest : public ::testing::TestWithParam<std::tuple<Link, PlanCase>> {
- protected:
-  void SetUp() override {
+// A folder for plan files, the link (loopback, or a namespace veth link made here) and the two
+// programs on it.
+class PlanRig {
+ public:
+  explicit PlanRig(Link link) {
     dir_ = std::filesystem::temp_directory_path() /
            ("nw-plan-test-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
     std::filesystem::create_directories(dir_);
-    if (std::get<0>(GetParam()) == Link::kLoopback) return;
+    if (link == Link::kLoopback) return;
     NamespaceLink::RemoveStale();
     link_ = std::make_unique<NamespaceLink>("p");
-    if (!link_->ok()) GTEST_SKIP() << "network namespaces refused here: " << link_->error();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  ~PlanRig() { std::filesystem::remove_all(dir_); }
+  PlanRig(const PlanRig&) = delete;
+  PlanRig& operator=(const PlanRig&) = delete;
 
-  std::unique_ptr<HelperProcess> StartSim(const std::vector<std::string>& extra) {
+  // Why the link could not be made; empty when it is there.
+  std::string refused() const { return link_ && !link_->ok() ? link_->error() : ""; }
+  std::string hostInterface() const { return link_ ? link_->hostInterface() : "lo"; }
+
+  std::unique_ptr<HelperProcess> StartSim(const std::vector<std::string>& extra) const {
     std::vector<std::string> argv{
         NW_SIM_PATH, "--interface", link_ ? link_->moduleInterface() : "lo",
         "--port",    "0",           "--verbose"};
@@ -218,18 +228,11 @@ class ApplyPlanTest : public ::testing::TestWithParam<std::tuple<Link, PlanCase>
     return std::make_unique<HelperProcess>(link_ ? link_->Inside(argv) : argv, true);
   }
 
-  std::string Expand(std::string arg, const PlanStep& step) const {
-    if (arg == "{plan}") return (dir_ / step.planName).string();
-    const std::size_t at = arg.find("{dir}");
-    if (at != std::string::npos) arg.replace(at, 5, dir_.string());
-    return arg;
-  }
-
-  RunResult RunCli(const PlanStep& step, const std::string& devicePort) {
+  RunResult RunCli(const PlanStep& step, const std::string& devicePort) const {
     if (!step.plan.empty()) std::ofstream(dir_ / step.planName, std::ios::binary) << step.plan;
     std::vector<std::string> argv{NW_CLI_PATH,
                                   "--adapter",
-                                  link_ ? link_->hostInterface() : "lo",
+                                  hostInterface(),
                                   "--device-port",
                                   devicePort,
                                   "--local-port",
@@ -240,20 +243,41 @@ class ApplyPlanTest : public ::testing::TestWithParam<std::tuple<Link, PlanCase>
     return RunProgram(argv, {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}});
   }
 
+ private:
+  std::string Expand(std::string arg, const PlanStep& step) const {
+    if (arg == "{plan}") return (dir_ / step.planName).string();
+    const std::size_t at = arg.find("{dir}");
+    if (at != std::string::npos) arg.replace(at, 5, dir_.string());
+    return arg;
+  }
+
   static inline int runs_ = 0;
   std::filesystem::path dir_;
   std::unique_ptr<NamespaceLink> link_;
 };
 
+std::string PortOf(const HelperProcess& sim) {
+  const std::string& ready = sim.firstLine();
+  return ready.rfind("OK port=", 0) == 0 ? ready.substr(8, ready.find(' ', 8) - 8) : "";
+}
+
+class ApplyPlanTest : public ::testing::TestWithParam<std::tuple<Link, PlanCase>> {
+ protected:
+  void SetUp() override {
+    rig_ = std::make_unique<PlanRig>(std::get<0>(GetParam()));
+    if (!rig_->refused().empty()) GTEST_SKIP() << "network namespaces refused: " << rig_->refused();
+  }
+  std::unique_ptr<PlanRig> rig_;
+};
+
 TEST_P(ApplyPlanTest, RunsAsExpected) {
   const PlanCase& c = std::get<1>(GetParam());
-  auto sim = StartSim(c.sim);
-  const std::string& ready = sim->firstLine();
-  ASSERT_EQ(ready.rfind("OK port=", 0), 0u) << ready;
-  const std::string port = ready.substr(8, ready.find(' ', 8) - 8);
+  auto sim = rig_->StartSim(c.sim);
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const PlanStep& step = c.steps[i];
-    const RunResult r = RunCli(step, port);
+    const RunResult r = rig_->RunCli(step, port);
     const std::string simLog = sim->ReadErr();
     SCOPED_TRACE("step " + std::to_string(i + 1) + "\nstdout:\n" + r.out + "stderr:\n" + r.err +
                  "simulator:\n" + simLog);
@@ -275,6 +299,54 @@ TEST_P(ApplyPlanTest, RunsAsExpected) {
   }
   EXPECT_EQ(sim->Stop(), 0);
 }
+
+// A plan may give a module the IP another module already has (only two entries of one plan may
+// not share one). The search afterwards flags both, and every simulated module lies outside the
+// adapter's subnet (192.168.1.x against 127/8 or the link's /24).
+class SharedIpTest : public ::testing::TestWithParam<Link> {};
+
+TEST_P(SharedIpTest, ModulesSharingAnIpAreFlaggedAfterTheSearch) {
+  const PlanRig rig(GetParam());
+  if (!rig.refused().empty()) GTEST_SKIP() << "network namespaces refused: " << rig.refused();
+  auto sim = rig.StartSim({"--modules", "3"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const PlanStep share{
+      {"apply", "{plan}"}, 0, {}, "", "", 1, "mac,ip\n" + Mac(3) + "," + ModuleIp(1) + "\n"};
+  const RunResult r = rig.RunCli(share, port);
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+  cli::GlobalOptions options;
+  options.adapter = rig.hostInterface();
+  options.devicePort = port;
+  options.localPort = std::to_string(FreePort());
+  options.timeoutMs = 200;
+  const cli::SearchResult found = cli::FindModules(options);
+  ASSERT_EQ(found.modules.size(), 3u) << found.status;
+  std::optional<AdapterSubnet> subnet;
+  const auto adapters = ListNetworkAdapters();
+  ASSERT_TRUE(adapters.has_value());
+  for (const NetworkAdapter& a : *adapters) {
+    if (a.device == options.adapter) subnet = AdapterSubnetOf(a.ip, a.mask);
+  }
+  ASSERT_TRUE(subnet.has_value());
+  const std::vector<ModuleConflicts> flags = FindConflicts(found.modules, subnet);
+  int sharing = 0;
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    const bool shares = found.modules[i].ip == ModuleIp(1);
+    sharing += shares ? 1 : 0;
+    EXPECT_EQ(flags[i].sharedWith, shares ? 1u : 0u) << found.modules[i].ip;
+    EXPECT_TRUE(flags[i].outsideSubnet) << found.modules[i].ip;
+  }
+  EXPECT_EQ(sharing, 2);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SharedIpTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                           return std::string(info.param == Link::kLoopback ? "Loopback"
+                                                                            : "Namespace");
+                         });
 
 std::string CaseName(const ::testing::TestParamInfo<ApplyPlanTest::ParamType>& info) {
   const char* link = std::get<0>(info.param) == Link::kLoopback ? "Loopback_" : "Namespace_";
