@@ -19,9 +19,11 @@ test: deps
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# The burst benchmark (needs root for its network namespace): figures only, never part of `make test`.
+# The burst and plan benchmarks (need root for their network namespaces): figures only, never part
+# of `make test`.
 bench: build
 	bench/burst.sh $(BUILD)
+	bench/plan.sh $(BUILD)
 
 # Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32), and their
 # zips dist/nodewright-<version>-win64.zip and -win32.zip.

@@ -12,6 +12,7 @@
 #include "help_format.h"
 #include "nodewright_version.h"
 #include "output.h"
+#include "plan_commands.h"
 #include "protocol/socket_layer.h"
 #include "dialog/text_catalogue.h"
 
@@ -173,6 +174,8 @@ int Run(int argc, char** argv) {
   std::string mac;
   SetTexts setTexts;
   const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
+  nw::cli::PlanCommands plans;
+  nw::cli::AddPlanSubcommands(app, plans);
   AddGlobalOptions(app, options, globalTexts);
   // --help-all is what the manual page and the shell completion are made from.
   app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
@@ -190,15 +193,16 @@ int Run(int argc, char** argv) {
   if (app.get_subcommands().empty()) {
     if (!extra.empty()) {
       return UsageError("unknown subcommand \"" + extra.front() +
-                        "\" (adapters, search, get, set, reset)");
+                        "\" (adapters, search, get, set, reset, apply, backup)");
     }
-    return UsageError("a subcommand is required: adapters, search, get, set or reset");
+    return UsageError("a subcommand is required: adapters, search, get, set, reset, apply or backup");
   }
   if (!extra.empty()) return UsageError("unexpected argument \"" + extra.front() + "\"");
   if (!ReadGlobals(globalTexts, options)) return nw::cli::kExitUsage;
-  const int code = Dispatch(subcommands, options, mac, setTexts);
+  std::optional<int> code = nw::cli::RunPlanSubcommand(plans, options);
+  if (!code) code = Dispatch(subcommands, options, mac, setTexts);
   // Output that did not reach stdout is a failure, whatever the operation did.
-  return nw::cli::OutputComplete() ? code : nw::cli::kExitFailed;
+  return nw::cli::OutputComplete() ? *code : nw::cli::kExitFailed;
 }
 
 }  // namespace

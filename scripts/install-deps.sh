@@ -15,6 +15,8 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
   # manual pages, Debian packages and their tests; librsvg2-bin renders the icon sizes
   help2man man-db dpkg-dev lintian bash-completion librsvg2-bin
+  # the plan benchmark reads the tool's JSON and does its sums
+  jq bc
 )
 
 missing=()

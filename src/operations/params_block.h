@@ -1,0 +1,31 @@
+// The 42-byte parameter block as it travels, and a plan entry's changes worked on it byte by byte:
+// a field the entry does not give keeps exactly the bytes the module sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "plan.h"
+#include "protocol/packet.h"
+
+namespace nw {
+
+using ParamsBlock = std::array<std::uint8_t, kParamsSize>;
+
+// Bytes 24-65 of a packet.
+ParamsBlock BlockOf(const ModulePacket& packet);
+// A write-configuration request carrying the block exactly.
+ModulePacket BuildWriteRequest(const MacAddress& mac, const ParamsBlock& block);
+// The block's fields as values (the work mode as the module's rule reads it: 3 for 3 and above).
+ModuleParams DecodeBlock(const ParamsBlock& block);
+std::uint8_t WorkModeByte(const ParamsBlock& block);
+
+// The block with the entry's given fields put in. A given name equal to the name the block holds
+// leaves the 21 name bytes as they were (bytes after its NUL included).
+ParamsBlock ApplyEntry(const PlanEntry& entry, const ParamsBlock& read);
+
+// The fields whose bytes differ, in block order.
+std::vector<PlanField> ChangedFields(const ParamsBlock& before, const ParamsBlock& after);
+
+}  // namespace nw
