@@ -13,7 +13,7 @@
 #include "plan_output.h"
 #include "plan_session.h"
 #include "protocol/codepage.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -105,7 +105,7 @@ std::unique_ptr<BatchExchange> OpenBatch(const PlanCommands& c, const GlobalOpti
   }
   auto batch = std::make_unique<BatchExchange>(*endpoint, Settings(c, o));
   if (const auto failure = batch->Open()) {
-    const char* step = failure->step == SocketStep::kSocket ? "socket" : "bind";
+    const char* step = failure->step == SocketFailure::Step::kSocket ? "socket" : "bind";
     Complain(std::string(step) + " error : " + std::to_string(failure->error) + " (local port " +
              std::to_string(endpoint->localPort) + ")");
     exitCode = kExitFailed;
@@ -210,12 +210,13 @@ PlanEntry BackupEntry(const ModuleReport& r, bool chinese) {
   const ModuleParams p = DecodeBlock(*r.before);
   PlanEntry e;
   e.mac = r.mac;
-  const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, chinese), chinese);
+  const CodePage page = ModuleCodePage(chinese);
+  const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, page), page);
   if (roundTrip && *roundTrip == p.name) {
     e.name = p.name;
   } else {
     Complain("backup: " + FormatMacText(r.mac) + ": its name is not text in " +
-             ModuleCodePage(chinese) + "; left out");
+             CodePageName(page) + "; left out");
   }
   if (WorkModeByte(*r.before) <= 3) e.mode = WorkModeByte(*r.before);
   e.ip = p.moduleIp;

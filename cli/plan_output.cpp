@@ -73,30 +73,11 @@ std::string Detail(const ModuleReport& r, bool chinese) {
 
 }  // namespace
 
-std::string VisibleText(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x" + Hex(c, 2);
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1 controls, U+0080-U+009F
-      out += "\\u00" + Hex(next, 2);
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chinese) {
   const ModuleParams p = DecodeBlock(block);
   switch (field) {
     case PlanField::kName:
-      return "\"" + ModuleBytesToUtf8(p.name, chinese) + "\"";
+      return "\"" + ModuleBytesToUtf8(p.name, ModuleCodePage(chinese)) + "\"";
     case PlanField::kMode: {
       const std::uint8_t mode = WorkModeByte(block);
       return mode <= 3 ? kWorkModeNames[mode] : "0x" + Hex(mode, 2);

@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "operations/apply_plan.h"
+#include "terminal_text.h"
 
 namespace nw::cli {
-
-// Text from a module or a file made safe for a terminal: control characters (C0, DEL, C1) and the
-// backslash are written as escapes, so a name cannot move the cursor or forge a line.
-std::string VisibleText(std::string_view utf8);
 
 // A field's value in a block as the plan files write it (names quoted).
 std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chinese);

@@ -3,29 +3,21 @@
 #include <cstdio>
 #include <set>
 
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 #include "operations/search.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
 
 namespace nw::cli {
-namespace {
-
-void StatusToStderr(const std::string& text) {
-  if (text == ComposeStatus("")) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-}  // namespace
 
 std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::string& why,
                                              EndpointError& error) {
-  Session session(options, nullptr, StatusToStderr);
+  Session session(options);
   if (!session.ChooseAdapter(why)) {
     error = why.find("no such adapter") != std::string::npos ? EndpointError::kUsage
                                                              : EndpointError::kFailed;
     return std::nullopt;
   }
-  if (!CheckCommPorts(session.context())) {
+  if (!session.CheckPorts()) {
     why = Text(TextId::InvalidCommPort);
     error = EndpointError::kUsage;
     return std::nullopt;
@@ -37,21 +29,37 @@ std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::
 
 SearchResult FindModules(const GlobalOptions& options) {
   SearchResult result;
-  Session session(options, nullptr, StatusToStderr);
+  Session session(options);
   std::string why;
   if (!session.ChooseAdapter(why)) {
     std::fprintf(stderr, "nodewright-cli: %s\n", why.c_str());
     result.usageError = true;
     return result;
   }
-  session.Run(OnSearch);
-  result.status = session.window().status();
-  if (result.status == ComposeStatus(Text(TextId::InvalidCommPort))) result.usageError = true;
-  std::set<MacAddress> seen;
-  for (const ModuleRow& row : session.window().rows()) {
-    const MacAddress mac = ParseMacText(row.mac);
-    if (seen.insert(mac).second) result.modules.push_back({mac, row.ip});
+  if (!session.CheckPorts()) {
+    result.status = ComposeStatus(Text(TextId::InvalidCommPort));
+    result.usageError = true;
+    return result;
   }
+  std::set<MacAddress> seen;
+  SearchEvents events;
+  events.found = [&](std::vector<FoundModule>&& batch) {
+    for (FoundModule& m : batch) {
+      if (seen.insert(m.mac).second) result.modules.push_back(std::move(m));
+    }
+  };
+  events.done = [&](const Outcome& outcome) {
+    const auto report = EndReport(Operation::kSearch, outcome, true, result.modules.empty());
+    result.status = ComposeStatus(report.value_or(""));
+  };
+  const Outcome started = StartSearch(session.context(), std::move(events));
+  if (started.code != OutcomeCode::kStarted) {
+    result.status = ComposeStatus(StartFailureReport(started).value_or(""));
+  } else {
+    std::fprintf(stderr, "%s\n", ComposeStatus(Text(TextId::Searching)).c_str());
+    session.WaitUntilIdle();
+  }
+  std::fprintf(stderr, "%s\n", result.status.c_str());
   return result;
 }
 

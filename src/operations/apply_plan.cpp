@@ -104,7 +104,7 @@ class PlanRun : public BatchClient {
 
   void AfterRead(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
     if (!CarriesWholeBlock(reply)) return Finish(m, ApplyOutcome::kReadFailed);
-    const ParamsBlock before = BlockOf(reply.packet);
+    const ParamsBlock before = ParamsBlockOf(reply.packet);
     const ParamsBlock planned = ApplyEntry(*m.entry, before);
     m.report.before = before;
     m.report.planned = planned;
@@ -123,7 +123,7 @@ class PlanRun : public BatchClient {
   }
 
   void AfterWrite(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
-    if (reply.size < kWholeAnswer || BlockOf(reply.packet) != *m.report.planned) {
+    if (reply.size < kWholeAnswer || ParamsBlockOf(reply.packet) != *m.report.planned) {
       return Finish(m, ApplyOutcome::kWriteFailed);
     }
     Next(m, index, Step::kVerify);
@@ -131,8 +131,8 @@ class PlanRun : public BatchClient {
 
   void AfterVerify(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
     const bool whole = CarriesWholeBlock(reply);
-    if (!whole || BlockOf(reply.packet) != *m.report.planned) {
-      if (whole) m.report.readBack = BlockOf(reply.packet);
+    if (!whole || ParamsBlockOf(reply.packet) != *m.report.planned) {
+      if (whole) m.report.readBack = ParamsBlockOf(reply.packet);
       return Finish(m, ApplyOutcome::kVerifyFailed);
     }
     if (options_.reset) return Next(m, index, Step::kReset);

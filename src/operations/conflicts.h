@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/packet.h"
+#include "search.h"
 
 namespace nw {
-
-struct FoundModule {
-  MacAddress mac{};
-  std::string ip;  // the IP text of its search answer, as received
-};
 
 struct AdapterSubnet {
   std::uint32_t ip = 0;

@@ -6,17 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "config_changes.h"
 #include "plan.h"
 #include "protocol/packet.h"
 
 namespace nw {
 
-using ParamsBlock = std::array<std::uint8_t, kParamsSize>;
-
-// Bytes 24-65 of a packet.
-ParamsBlock BlockOf(const ModulePacket& packet);
-// A write-configuration request carrying the block exactly.
-ModulePacket BuildWriteRequest(const MacAddress& mac, const ParamsBlock& block);
 // The block's fields as values (the work mode as the module's rule reads it: 3 for 3 and above).
 ModuleParams DecodeBlock(const ParamsBlock& block);
 std::uint8_t WorkModeByte(const ParamsBlock& block);

@@ -47,12 +47,12 @@ BatchExchange::BatchExchange(BatchEndpoint endpoint, BatchSettings settings)
 
 std::optional<SocketFailure> BatchExchange::Open() {
   if (const int error = socket_.Open(); error != 0) {
-    return SocketFailure{SocketStep::kSocket, error};
+    return SocketFailure{SocketFailure::Step::kSocket, error};
   }
   receiveBufferGranted_ = socket_.SetReceiveBuffer(settings_.receiveBufferBytes);
   if (const int error = socket_.Bind(endpoint_.adapter, endpoint_.localPort); error != 0) {
     socket_.Close();
-    return SocketFailure{SocketStep::kBind, error};
+    return SocketFailure{SocketFailure::Step::kBind, error};
   }
   socket_.EnableBroadcast();
   return std::nullopt;

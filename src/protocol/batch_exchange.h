@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exchange.h"
 #include "packet.h"
 #include "send_pacer.h"
 #include "udp_socket.h"
@@ -78,12 +79,6 @@ class BatchClient {
   virtual void OnResult(const BatchResult& result) = 0;
 };
 
-enum class SocketStep : std::uint8_t { kSocket, kBind };
-
-struct SocketFailure {
-  SocketStep step = SocketStep::kSocket;
-  int error = 0;  // the platform's number
-};
 
 class BatchExchange {
  public:
