@@ -19,14 +19,14 @@ void StatusToStderr(const std::string& text) {
 
 std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::string& why,
                                              EndpointError& error) {
-  Session session(options, nullptr, StatusToStderr);
+  Session session(options, nullptr, nullptr);  // the caller prints why it failed
   if (!session.ChooseAdapter(why)) {
     error = why.find("no such adapter") != std::string::npos ? EndpointError::kUsage
                                                              : EndpointError::kFailed;
     return std::nullopt;
   }
   if (!CheckCommPorts(session.context())) {
-    why = Text(TextId::InvalidCommPort);
+    why = ComposeStatus(Text(TextId::InvalidCommPort));
     error = EndpointError::kUsage;
     return std::nullopt;
   }

@@ -68,6 +68,21 @@ std::vector<PlanStep> BadPlanSteps() {
       bad("[\n  {\"mac\": \"" + Mac(1) + "\", \"port\": 70000}\n]", "bad.json:2: port \"70000\"",
           "bad.json"),
       PlanStep{{"apply", "{dir}/missing.csv"}, 2, {}, "", "missing.csv: cannot be read", 0},
+      PlanStep{{"--local-port", "0", "apply", "{plan}"},
+               2,
+               {},
+               "",
+               "Invalid communication port number!",
+               0,
+               "mac\n" + Mac(1) + "\n"},
+      PlanStep{{"--adapter", "99", "apply", "{plan}"},
+               2,
+               {},
+               "",
+               "--adapter 99: no such adapter",
+               0,
+               "mac\n" + Mac(1) + "\n"},
+      PlanStep{{"--adapter", "99", "backup", "{dir}/b.json"}, 2, {}, "", "no such adapter", 0},
   };
 }
 
