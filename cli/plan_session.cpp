@@ -11,14 +11,14 @@ namespace nw::cli {
 
 std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::string& why,
                                              EndpointError& error) {
-  Session session(options);
+  Session session(options);  // the caller prints why it failed
   if (!session.ChooseAdapter(why)) {
     error = why.find("no such adapter") != std::string::npos ? EndpointError::kUsage
                                                              : EndpointError::kFailed;
     return std::nullopt;
   }
   if (!session.CheckPorts()) {
-    why = Text(TextId::InvalidCommPort);
+    why = ComposeStatus(Text(TextId::InvalidCommPort));
     error = EndpointError::kUsage;
     return std::nullopt;
   }

@@ -68,6 +68,21 @@ std::vector<PlanStep> BadPlanSteps() {
       bad("[\n  {\"mac\": \"" + Mac(1) + "\", \"port\": 70000}\n]", "bad.json:2: port \"70000\"",
           "bad.json"),
       PlanStep{{"apply", "{dir}/missing.csv"}, 2, {}, "", "missing.csv: cannot be read", 0},
+      PlanStep{{"--local-port", "0", "apply", "{plan}"},
+               2,
+               {},
+               "",
+               "Invalid communication port number!",
+               0,
+               "mac\n" + Mac(1) + "\n"},
+      PlanStep{{"--adapter", "99", "apply", "{plan}"},
+               2,
+               {},
+               "",
+               "--adapter 99: no such adapter",
+               0,
+               "mac\n" + Mac(1) + "\n"},
+      PlanStep{{"--adapter", "99", "backup", "{dir}/b.json"}, 2, {}, "", "no such adapter", 0},
   };
 }
 
@@ -318,8 +333,8 @@ TEST_P(SharedIpTest, ModulesSharingAnIpAreFlaggedAfterTheSearch) {
 
   cli::GlobalOptions options;
   options.adapter = rig.hostInterface();
-  options.devicePort = port;
-  options.localPort = std::to_string(FreePort());
+  options.devicePort = static_cast<std::uint16_t>(std::stoi(port));
+  options.localPort = FreePort();
   options.timeoutMs = 200;
   const cli::SearchResult found = cli::FindModules(options);
   ASSERT_EQ(found.modules.size(), 3u) << found.status;

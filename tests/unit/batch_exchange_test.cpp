@@ -269,8 +269,8 @@ TEST_F(BatchExchangeTest, BindFailureNamesTheStepAndError) {
   BatchExchange batch({test::LoopbackAdapter(), holder.LocalPort(), modules.port()});
   const auto failure = batch.Open();
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->step, SocketStep::kBind);
-  EXPECT_EQ(failure->error, platform::kAddressInUse);
+  EXPECT_EQ(failure->step, SocketFailure::Step::kBind);
+  EXPECT_EQ(failure->error, AddressInUseError());
 }
 
 TEST(SendPacerTest, KeepsTheRateAfterTheBurst) {

@@ -227,7 +227,7 @@ TEST(ParamsBlockTest, WriteRequestCarriesTheBlockExactly) {
   EXPECT_EQ(p.command(), CMD_SET_CONFIG);
   EXPECT_EQ(p.mac(), mac);
   EXPECT_EQ(p.length(), kParamsSize);
-  EXPECT_EQ(BlockOf(p), block);
+  EXPECT_EQ(ParamsBlockOf(p), block);
   EXPECT_TRUE(std::all_of(p.bytes.begin() + 66, p.bytes.end(), [](auto b) { return b == 0; }));
 }
 

@@ -386,13 +386,9 @@ class SettingsPermissionTest : public SettingsTest,
 };
 
 TEST_P(SettingsPermissionTest, ThisProcessSaves) {
-  test::FakeWindow window;
-  window.form = kSavedForm;
-  SaveSettings(window, dir_);
-  const bool saved = window.messageBoxes.empty();
-  if (!saved) {
-    EXPECT_EQ(window.messageBoxes, std::vector<std::string>{"Save failed"});
-  }
+  const Outcome outcome = SaveSettings(dir_, kSavedForm);
+  const bool saved = outcome.code == OutcomeCode::kCompleted;
+  if (!saved) EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
   struct stat after {};
   ASSERT_EQ(::stat(path().c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, GetParam().fileMode);
@@ -569,16 +565,13 @@ TEST_F(SettingsTest, ASaveStaysWithinTheSizeTheReaderReads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(c.existing);
-    test::FakeWindow window;
-    window.form = c.form;
-    SaveSettings(window, dir_);
+    const Outcome outcome = SaveSettings(dir_, c.form);
     if (c.saves) {
-      EXPECT_TRUE(window.messageBoxes.empty());
+      EXPECT_EQ(outcome.code, OutcomeCode::kCompleted);
       EXPECT_LE(ReadFile().size(), kMaxSettingsFileBytes);
       EXPECT_EQ(LoadSettingsFile(path()), c.form);
     } else {
-      EXPECT_EQ(window.messageBoxes, std::vector<std::string>{"Save failed"});
-      EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
+      EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
       EXPECT_TRUE(ReadFile() == c.existing) << "the file changed";
     }
   }
