@@ -72,7 +72,7 @@ std::vector<PlanStep> BadPlanSteps() {
                2,
                {},
                "",
-               "Invalid communication port number!",
+               "--local-port \"0\": not a communication port",
                0,
                "mac\n" + Mac(1) + "\n"},
       PlanStep{{"--adapter", "99", "apply", "{plan}"},

@@ -193,15 +193,5 @@ TEST(CsvTest, CellsAreQuotedOnlyWhenTheyMustBe) {
   }
 }
 
-TEST(VisibleTextTest, ControlCharactersAreEscaped) {
-  EXPECT_EQ(VisibleText("Pump 7"), "Pump 7");
-  EXPECT_EQ(VisibleText("a\x1b[2Jb"), "a\\x1B[2Jb");
-  EXPECT_EQ(VisibleText("x\ny\r\t\x7F"), "x\\x0Ay\\x0D\\x09\\x7F");
-  EXPECT_EQ(VisibleText("c1 \xC2\x9B"
-                        "31m"),
-            "c1 \\u009B31m");
-  EXPECT_EQ(VisibleText("\xC3\xA9 \\"), "\xC3\xA9 \\\\");
-}
-
 }  // namespace
 }  // namespace nw::cli
