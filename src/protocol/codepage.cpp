@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <array>
 #include <vector>
 
@@ -123,6 +124,34 @@ bool Convert(CodePage page, bool toUtf8, std::string_view in, std::string& out,
   failedAt = in.size() - inLeft;
   return r != static_cast<std::size_t>(-1);
 }
+
+// One pass over the bytes: a byte that does not decode becomes U+FFFD and the conversion goes on
+// after it, in the same buffer.
+std::string DecodeWithReplacement(std::string_view in, CodePage page) {
+  thread_local Converters converters;
+  iconv_t cd = converters.Get(page, true);
+  // Each byte gives at most three UTF-8 bytes, a replacement included.
+  std::string out(in.size() * 3 + 4, '\0');
+  char* inPtr = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (cd != Converters::kNone &&
+        iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+      break;
+    }
+    if (outLeft < kReplacement.size()) break;  // cannot happen: the buffer fits every byte
+    std::memcpy(outPtr, kReplacement.data(), kReplacement.size());
+    outPtr += kReplacement.size();
+    outLeft -= kReplacement.size();
+    ++inPtr;
+    --inLeft;
+    if (cd != Converters::kNone) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(out.size() - outLeft);
+  return out;
+}
 #endif
 
 }  // namespace
@@ -141,18 +170,7 @@ std::string ModuleBytesToUtf8(std::string_view bytes, CodePage page) {
 #ifdef _WIN32
   return Narrow(DecodeWithReplacement(bytes, CodePageNumber(page)), CP_UTF8).value_or("");
 #else
-  std::string result;
-  while (!bytes.empty()) {
-    std::string part;
-    std::size_t consumed = 0;
-    const bool ok = Convert(page, true, bytes, part, consumed);
-    result += part;
-    if (ok) break;
-    // Skip the byte that would not decode and mark it.
-    result += kReplacement;
-    bytes.remove_prefix(consumed + 1);
-  }
-  return result;
+  return DecodeWithReplacement(bytes, page);
 #endif
 }
 

@@ -90,7 +90,8 @@ class ExchangeWorker {
   WaitResult WaitForDatagram(int& error) {
     const auto deadline = std::chrono::steady_clock::now() + c_.timing_.receiveTimeout;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      // Rounded up, so that a receive timeout never ends early.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WaitResult::kTimeout;
       auto slice = std::min(left, kStopCheck);
