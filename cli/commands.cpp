@@ -1,10 +1,11 @@
 #include "commands.h"
 
+#include "command_support.h"
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "dialog/status_text.h"
-#include "json_text.h"
 #include "output.h"
 #include "terminal_text.h"
 #include "dialog/text_catalogue.h"
@@ -16,60 +17,9 @@
 namespace nw::cli {
 namespace {
 
-using json = nlohmann::ordered_json;
 
 void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
-}
-
-CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
-
-// The Status line a window would show last, and the exit code, for how an operation ended.
-struct Ending {
-  Outcome outcome;
-  std::string status;
-};
-
-int ExitCodeOf(const Outcome& outcome) {
-  if (outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
-  return outcome.code == OutcomeCode::kCompleted ? kExitOk : kExitFailed;
-}
-
-// "status" (the sentence, in the user's language), "outcome" (a stable code) and "error" (the
-// platform's number) where one applies.
-void AddEnding(json& document, const Ending& e) {
-  document["status"] = e.status;
-  document["outcome"] = std::string(OutcomeName(e.outcome.code));
-  if (CarriesErrorNumber(e.outcome.code)) document["error"] = e.outcome.error;
-}
-
-// An operation that did not start: its report (the cleared line when it has none).
-Ending NotStarted(const Outcome& outcome) {
-  return {outcome, ComposeStatus(StartFailureReport(outcome).value_or(""))};
-}
-
-// Human output: the final Status line, always.
-void PrintEnding(const GlobalOptions& options, const Ending& e) {
-  if (!options.json) PrintLine(e.status);
-}
-
-// Starts the session: adapter chosen, or the usage error printed.
-std::unique_ptr<Session> Start(const GlobalOptions& options) {
-  auto session = std::make_unique<Session>(options);
-  std::string error;
-  if (!session->ChooseAdapter(error)) {
-    std::fprintf(stderr, "nodewright-cli: %s\n", error.c_str());
-    return nullptr;
-  }
-  return session;
-}
-
-void PrintNoAnswerHint(Session& session, const char* what) {
-  std::fprintf(stderr,
-               "hint: %s on adapter %s at local port %u. A firewall dropping UDP to that port, or "
-               "the wrong adapter (see: nodewright-cli adapters), is the usual cause.\n",
-               what, VisibleText(session.adapterDescription()).c_str(),
-               static_cast<unsigned>(session.context().localPort));
 }
 
 json ModuleJson(const ModuleParams& p) {
@@ -150,93 +100,6 @@ int RunAdapters(const GlobalOptions& options) {
   return kExitOk;
 }
 
-// The search's rows as they arrive: tab-separated lines, or the elements of the JSON document's
-// "modules" list, which is printed piece by piece so that no row is kept.
-class SearchPrinter {
- public:
-  explicit SearchPrinter(bool json) : json_(json) {}
-
-  void Row(const FoundModule& m) {
-    const std::string name = ModuleBytesToUtf8(m.name, NameCodePage());
-    const std::string ip = ModuleBytesToUtf8(m.ip, NameCodePage());
-    const std::string mac = FormatMacText(m.mac);
-    ++rows_;
-    if (!json_) {
-      PrintLine(VisibleText(name) + "\t" + VisibleText(ip) + "\t" + mac);
-      return;
-    }
-    line_ += (rows_ == 1 ? "{\"modules\":[" : ",");
-    line_ += "{\"name\":" + JsonQuoted(name) + ",\"ip\":" + JsonQuoted(ip) +
-             ",\"mac\":" + JsonQuoted(mac) + "}";
-    if (line_.size() >= kChunk) FlushChunk();
-  }
-
-  void Status(const std::string& status) {
-    if (!json_) PrintLine(status);
-  }
-
-  // The JSON document's end: the list closed, then status and outcome.
-  void Finish(const Ending& ending) {
-    if (!json_) return;
-    if (rows_ == 0) line_ += "{\"modules\":[";
-    json tail;
-    AddEnding(tail, ending);
-    const std::string rest = tail.dump(-1, ' ', false, json::error_handler_t::replace);
-    line_ += "]," + rest.substr(1);
-    PrintLine(line_);
-    line_.clear();
-  }
-
-  std::size_t rows() const { return rows_; }
-
- private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-  // Part of the one JSON line; written without its line end.
-  void FlushChunk() {
-    PrintText(line_);
-    line_.clear();
-  }
-
-  bool json_;
-  std::size_t rows_ = 0;
-  std::string line_;
-};
-
-int RunSearch(const GlobalOptions& options) {
-  auto session = Start(options);
-  if (!session) return kExitUsage;
-  SearchPrinter printer(options.json);
-  Ending ending;
-  if (!session->CheckPorts()) {
-    ending = NotStarted({OutcomeCode::kInvalidPort});
-  } else {
-    SearchEvents events;
-    events.found = [&printer](std::vector<FoundModule>&& batch) {
-      for (const FoundModule& m : batch) printer.Row(m);
-      FlushOutput();
-    };
-    events.done = [&](const Outcome& outcome) {
-      const auto report = EndReport(Operation::kSearch, outcome, true, printer.rows() == 0);
-      ending = {outcome, ComposeStatus(report.value_or(""))};
-    };
-    const Outcome started = StartSearch(session->context(), std::move(events));
-    if (started.code != OutcomeCode::kStarted) {
-      ending = NotStarted(started);
-    } else {
-      printer.Status(ComposeStatus(Text(TextId::Searching)));
-      FlushOutput();
-      session->WaitUntilIdle();
-    }
-  }
-  printer.Status(ending.status);
-  printer.Finish(ending);
-  if (ending.outcome.code == OutcomeCode::kNoAnswer) {
-    PrintNoAnswerHint(*session, "no module answered");
-  }
-  if (ending.outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
-  return printer.rows() == 0 ? kExitFailed : kExitOk;
-}
-
 int RunGet(const GlobalOptions& options, const MacAddress& mac) {
   auto session = Start(options);
   if (!session) return kExitUsage;
@@ -253,7 +116,7 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
     PrintModuleText(result.config->params);
   }
   if (ending.outcome.code == OutcomeCode::kNoAnswer) {
-    PrintNoAnswerHint(*session, ("no module with MAC " + FormatMacText(mac) + " answered").c_str());
+    PrintNoAnswerHint(*session, "no module with MAC " + FormatMacText(mac) + " answered");
   }
   return ExitCodeOf(ending.outcome);
 }
@@ -271,8 +134,7 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
       PrintJson(document);
     }
     if (readEnding.outcome.code == OutcomeCode::kNoAnswer) {
-      PrintNoAnswerHint(*session,
-                        ("no module with MAC " + FormatMacText(mac) + " answered").c_str());
+      PrintNoAnswerHint(*session, "no module with MAC " + FormatMacText(mac) + " answered");
     }
     const int code = ExitCodeOf(readEnding.outcome);
     return code == kExitOk ? kExitFailed : code;

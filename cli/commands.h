@@ -14,7 +14,13 @@ namespace nw::cli {
 enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 int RunAdapters(const GlobalOptions& options);
-int RunSearch(const GlobalOptions& options);
+// How `search` shows what it found.
+struct SearchOptions {
+  bool csv = false;   // one CSV table (mac,name,ip,warnings) once the search has ended
+  std::string match;  // only modules whose name, IP or MAC holds this text (any case)
+};
+
+int RunSearch(const GlobalOptions& options, const SearchOptions& search = {});
 int RunGet(const GlobalOptions& options, const MacAddress& mac);
 int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChanges& changes);
 int RunReset(const GlobalOptions& options, const MacAddress& mac);

@@ -68,7 +68,8 @@ void AddSetOptions(CLI::App& set, SetTexts& t) {
   set.add_option("--target-port", t.targetPort, "Target port (0-65535)");
 }
 
-Subcommands AddSubcommands(CLI::App& app, std::string& mac, SetTexts& setTexts) {
+Subcommands AddSubcommands(CLI::App& app, std::string& mac, SetTexts& setTexts,
+                           nw::cli::SearchOptions& search) {
   Subcommands s{};
   s.adapters = app.add_subcommand("adapters", "List the network adapters");
   s.search = app.add_subcommand("search", "Find the modules on the adapter's network");
@@ -79,6 +80,10 @@ Subcommands AddSubcommands(CLI::App& app, std::string& mac, SetTexts& setTexts) 
     c->add_option("MAC", mac, "The module's MAC, e.g. 02:00:00:00:00:01")->required();
   }
   AddSetOptions(*s.set, setTexts);
+  s.search->add_flag("--csv", search.csv,
+                     "One CSV table (mac,name,ip,warnings) once the search has ended");
+  s.search->add_option("--match", search.match,
+                       "Only modules whose name, IP or MAC contains TEXT (any case)");
   // Words that name no subcommand are reported by Run, by name.
   app.require_subcommand(0, 1);
   app.allow_extras();
@@ -150,10 +155,10 @@ bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
 }
 
 int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
-             const SetTexts& setTexts) {
+             const SetTexts& setTexts, const nw::cli::SearchOptions& searchOptions) {
   using namespace nw::cli;
   if (s.adapters->parsed()) return RunAdapters(options);
-  if (s.search->parsed()) return RunSearch(options);
+  if (s.search->parsed()) return RunSearch(options, searchOptions);
   const auto mac = ParseMacArgument(macText);
   if (!mac) {
     return UsageError("MAC \"" + macText + "\": six two-digit hex numbers joined by ':' or '-'");
@@ -173,7 +178,8 @@ int Run(int argc, char** argv) {
   GlobalTexts globalTexts;
   std::string mac;
   SetTexts setTexts;
-  const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
+  nw::cli::SearchOptions searchOptions;
+  const Subcommands subcommands = AddSubcommands(app, mac, setTexts, searchOptions);
   nw::cli::PlanCommands plans;
   nw::cli::AddPlanSubcommands(app, plans);
   AddGlobalOptions(app, options, globalTexts);
@@ -200,7 +206,7 @@ int Run(int argc, char** argv) {
   if (!extra.empty()) return UsageError("unexpected argument \"" + extra.front() + "\"");
   if (!ReadGlobals(globalTexts, options)) return nw::cli::kExitUsage;
   std::optional<int> code = nw::cli::RunPlanSubcommand(plans, options);
-  if (!code) code = Dispatch(subcommands, options, mac, setTexts);
+  if (!code) code = Dispatch(subcommands, options, mac, setTexts, searchOptions);
   // Output that did not reach stdout is a failure, whatever the operation did.
   return nw::cli::OutputComplete() ? *code : nw::cli::kExitFailed;
 }

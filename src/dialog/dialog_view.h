@@ -50,6 +50,9 @@ class DialogView {
   virtual void SetModuleRow(int row, const ModuleRow& contents) = 0;
   virtual void AppendModuleRows(std::vector<ModuleRow>&& rows) = 0;
   virtual void ClearModuleRows() = 0;
+  // Marks a row as needing attention, `text` saying why (a tooltip); an empty text unmarks it.
+  // The row's texts stay as they are.
+  virtual void SetModuleRowWarning(int row, const std::string& text) = 0;
   // The first selected row, or -1.
   virtual int SelectedModuleRow() const = 0;
 

@@ -116,11 +116,13 @@ void MainDlgPresenter::OnSearch() {
   Report("");
   if (!CheckPorts()) return;
   view_.ClearModuleRows();
+  found_.clear();
   SearchEvents events;
   events.found = [this](std::vector<FoundModule>&& found) { AppendFound(std::move(found)); };
   events.done = [this](const Outcome& outcome) {
     const bool silence =
         outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
+    MarkConflicts();
     EndExchange(IDC_SEARCH_MODULE, EndReport(Operation::kSearch, outcome, silence,
                                              view_.ModuleRowCount() == 0));
   };
@@ -137,8 +139,18 @@ void MainDlgPresenter::AppendFound(std::vector<FoundModule>&& found) {
   for (FoundModule& m : found) {
     rows.push_back({ModuleBytesToUtf8(m.name, page), ModuleBytesToUtf8(m.ip, page),
                     FormatMacText(m.mac)});
+    found_.push_back({m.mac, std::move(m.ip), {}});
   }
   view_.AppendModuleRows(std::move(rows));
+}
+
+void MainDlgPresenter::MarkConflicts() {
+  const std::vector<ModuleConflicts> conflicts = FindConflicts(
+      found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
+  for (std::size_t i = 0; i < conflicts.size(); ++i) {
+    const std::string why = ConflictText(conflicts[i]);
+    if (!why.empty()) view_.SetModuleRowWarning(static_cast<int>(i), why);
+  }
 }
 
 MacAddress MainDlgPresenter::SelectedMac(int row) const {

@@ -12,6 +12,7 @@
 #include "dialog_view.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
+#include "operations/conflicts.h"
 #include "operations/search.h"
 #include "parameter_form.h"
 
@@ -85,11 +86,14 @@ class MainDlgPresenter {
   void ApplyReadResult(const ReadResult& result);
   void RefreshModuleRow(const MacAddress& mac, const ModuleParams& params);
   void AppendFound(std::vector<FoundModule>&& found);
+  // Marks the rows of modules that share an IP or lie outside the adapter's subnet.
+  void MarkConflicts();
   CodePage NameCodePage() const;
 
   DialogView& view_;
   PresenterEnvironment environment_;
   ParameterForm form_;
+  std::vector<FoundModule> found_;  // the running or last search's answers, row by row
   ExchangeContext context_;  // last: its worker posts to the view through this object
 };
 

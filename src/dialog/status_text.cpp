@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "operations/conflicts.h"
 #include "protocol/utf8.h"
 #include "text_catalogue.h"
 
@@ -34,6 +35,15 @@ std::optional<std::string> AnswerReport(Operation operation, OutcomeCode code) {
 }
 
 }  // namespace
+
+std::string ConflictText(const ModuleConflicts& c) {
+  std::string text;
+  const auto add = [&text](TextId id) { text += (text.empty() ? "" : "\n") + std::string(Text(id)); };
+  if (c.sharedWith > 0) add(TextId::WarningSharedIp);
+  if (c.outsideSubnet) add(TextId::WarningOutsideSubnet);
+  if (c.unreadableIp) add(TextId::WarningUnreadableIp);
+  return text;
+}
 
 std::string ComposeStatus(const std::string& message) {
   return CutUtf8(std::string(Text(TextId::StatusPrefix)) + message, kStatusBufferSize - 1);

@@ -18,6 +18,11 @@ std::string ComposeStatus(const std::string& message);
 // "bind error : 98": the socket errors, English in both languages.
 std::string FormatErrorReport(const char* what, int code);
 
+struct ModuleConflicts;
+
+// Why a found module's row is marked, one sentence per conflict; empty when it has none.
+std::string ConflictText(const ModuleConflicts& conflicts);
+
 enum class Operation { kSearch, kRead, kWrite, kReset };
 
 // The message an exchange's end reports, or nothing when it leaves the Status line as it is.

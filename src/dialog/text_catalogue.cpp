@@ -69,6 +69,11 @@ constexpr std::array<Entry, static_cast<std::size_t>(TextId::kCount)> kTexts = {
     kChineseOnly("确定"),
     kChineseOnly("SOCKET库初始化失败"),
     {"Please enter an unsigned integer.", "请输入一个无符号整数。"},
+    {"Another module answered with the same IP address.", "另有模块使用相同的IP地址。"},
+    {"This IP address is outside the adapter's subnet: the module was found by broadcast but "
+     "cannot be reached at its IP from this adapter.",
+     "此IP地址不在适配器的子网内：广播能找到该模块，但从此适配器无法按其IP访问。"},
+    {"This IP text is not an IPv4 address.", "此IP文本不是IPv4地址。"},
 }};
 
 // The first non-empty of the three variables decides, as the C library does.

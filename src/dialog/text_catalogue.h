@@ -64,6 +64,10 @@ enum class TextId {
   SocketStartupFailed,
   // The platform's message for a number box that does not read
   UnsignedIntegerPrompt,
+  // Why a row of the Module list is marked
+  WarningSharedIp,
+  WarningOutsideSubnet,
+  WarningUnreadableIp,
   kCount
 };
 

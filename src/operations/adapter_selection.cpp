@@ -18,6 +18,7 @@ int EnumerateAdapters(ExchangeContext& c, int index, std::vector<std::string>* e
     if (n == index + 1) {
       c.adapterMac = a.mac;
       c.adapter = {a.ip, a.device, a.index};
+      c.adapterMask = a.mask;
     }
     ++n;
   }
@@ -29,6 +30,7 @@ void OnAdapterChanged(ExchangeContext& c, int selection, int entryCount,
   if (entryCount <= 0) return;
   c.CloseSocket();
   c.adapter = {};
+  c.adapterMask.clear();
   c.adapterMac = {};
   EnumerateAdapters(c, selection, nullptr, list);
 }

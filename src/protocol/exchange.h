@@ -85,6 +85,7 @@ class ExchangeContext {
   std::uint16_t localPort = 0;
   MacAddress adapterMac{};  // shown in the bind trace only
   AdapterBinding adapter;   // adapterIp and the device the socket binds to
+  std::string adapterMask;  // the subnet mask of adapterIp (dotted); empty until one is chosen
   DatagramTap tap;          // optional; set while idle
 
   bool SocketOpen() const { return socket_.IsOpen(); }

@@ -218,6 +218,10 @@ void CMainDlg::AppendModuleRows(std::vector<ModuleRow>&& rows) {
 
 void CMainDlg::ClearModuleRows() { model_.clear(); }
 
+void CMainDlg::SetModuleRowWarning(int row, const std::string& text) {
+  model_.setWarning(row, QString::fromStdString(text));
+}
+
 int CMainDlg::SelectedModuleRow() const {
   int first = -1;
   for (const QModelIndex& index : ui_->IDC_MODULE_LIST->selectionModel()->selectedRows()) {

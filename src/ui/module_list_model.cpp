@@ -1,5 +1,7 @@
 #include "module_list_model.h"
 
+#include <QColor>
+
 
 namespace nw {
 
@@ -18,7 +20,17 @@ QVariant ModuleListModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(index.column() == kName ? Qt::AlignLeft | Qt::AlignVCenter
                                                        : Qt::AlignCenter);
   }
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  const auto at = static_cast<std::size_t>(index.row());
+  const bool marked = at < warnings_.size() && !warnings_[at].isEmpty();
+  if (role == Qt::BackgroundRole) return marked ? QVariant(QColor(255, 236, 179)) : QVariant();
+  if (role == Qt::ToolTipRole) {
+    // Always as escaped rich text: a module's name is shown, never interpreted as markup.
+    QString text = data(index, Qt::DisplayRole).toString().toHtmlEscaped();
+    if (marked) text += QStringLiteral("<br>") + warnings_[at].toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + text.replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+  }
+  if (role != Qt::DisplayRole) return {};
   const ModuleRow& r = row(index.row());
   switch (index.column()) {
     case kName:
@@ -57,8 +69,17 @@ void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
   endInsertRows();
 }
 
+void ModuleListModel::setWarning(int index, const QString& text) {
+  if (index < 0 || index >= rowCount()) return;
+  const auto at = static_cast<std::size_t>(index);
+  if (warnings_.size() <= at) warnings_.resize(rows_.size());
+  warnings_[at] = text;
+  emit dataChanged(this->index(index, 0), this->index(index, kColumnCount - 1));
+}
+
 void ModuleListModel::clear() {
   beginResetModel();
+  warnings_.clear();
   rows_.clear();
   endResetModel();
 }

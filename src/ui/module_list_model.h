@@ -28,10 +28,13 @@ class ModuleListModel : public QAbstractTableModel {
   // One insertion for the whole batch, however many rows it holds.
   void appendRows(std::vector<ModuleRow>&& rows);
   void clear();
+  // A marked row: tinted, with `text` as every cell's tooltip; its texts do not change.
+  void setWarning(int index, const QString& text);
   void setHeadings(const std::vector<std::string>& headings);
 
  private:
   std::vector<ModuleRow> rows_;
+  std::vector<QString> warnings_;  // by row; empty: not marked
   QString headings_[kColumnCount];
 };
 

@@ -27,6 +27,7 @@ class FakeView : public DialogView {
   std::vector<std::string> headings;
   std::vector<int> widths;
   std::vector<ModuleRow> rows;
+  std::map<int, std::string> warnings;  // row: why it is marked
   int selectedRow = -1;
   int workMode = 0;
   std::map<int, int> itemData;
@@ -73,8 +74,10 @@ class FakeView : public DialogView {
   }
   void ClearModuleRows() override {
     rows.clear();
+    warnings.clear();
     selectedRow = -1;
   }
+  void SetModuleRowWarning(int row, const std::string& text) override { warnings[row] = text; }
   int SelectedModuleRow() const override { return selectedRow; }
   int WorkModeIndex() const override { return workMode; }
   void SetWorkModeIndex(int index) override { workMode = index; }
