@@ -51,6 +51,7 @@ class MainDlgTest : public QObject {
   void workModeEntries();
   void moduleListSetUp();
   void manyRowsInsertAtOnce();
+  void markedRowsAndPlainTooltips();
   void commPortBoxes_data();
   void commPortBoxes();
   void moduleNameLimit_data();
@@ -271,6 +272,26 @@ void MainDlgTest::manyRowsInsertAtOnce() {
   window_->SetModuleRow(5, {"renamed", "9.9.9.9", rows[5].mac});
   QCOMPARE(window_->GetModuleRow(5).name, std::string("renamed"));
   QCOMPARE(window_->GetModuleRow(4), rows[4]);
+}
+
+// A module's name is shown as it is, never as markup; a marked row keeps its texts and is tinted,
+// its tooltip saying why.
+void MainDlgTest::markedRowsAndPlainTooltips() {
+  Open();
+  window_->AppendModuleRows({{"<b>x</b>&amp;", "10.0.0.1", "02:00:00:00:00:01"},
+                             {"plain", "10.0.0.2", "02:00:00:00:00:02"}});
+  window_->SetModuleRowWarning(0, "shared <i>IP</i>");
+  const QAbstractItemModel& m = window_->moduleList();
+  const QModelIndex name = m.index(0, 0);
+  QCOMPARE(m.data(name, Qt::DisplayRole).toString(), QStringLiteral("<b>x</b>&amp;"));
+  QVERIFY(m.data(name, Qt::BackgroundRole).isValid());
+  QVERIFY(!m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+  const QString tip = m.data(name, Qt::ToolTipRole).toString();
+  QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;&amp;amp;")), qPrintable(tip));
+  QVERIFY2(tip.contains(QStringLiteral("shared &lt;i&gt;IP&lt;/i&gt;")), qPrintable(tip));
+  window_->ClearModuleRows();
+  window_->AppendModuleRows({{"again", "10.0.0.3", "02:00:00:00:00:03"}});
+  QVERIFY(!m.data(m.index(0, 0), Qt::BackgroundRole).isValid());
 }
 
 void MainDlgTest::commPortBoxes_data() {

@@ -38,7 +38,10 @@ Config Changed(int n, void (*change)(Config&)) {
 const std::string kSearchJson =
     R"({"modules":[{"name":"SIM MODULE 1","ip":"192.168.1.101","mac":"02:00:00:00:00:01"},)"
     R"({"name":"SIM MODULE 2","ip":"192.168.1.102","mac":"02:00:00:00:00:02"}],)"
-    R"("status":"Operation status:Search device completed!","outcome":"completed"})";
+    R"("status":"Operation status:Search device completed!","outcome":"completed",)"
+    // The simulated modules' 192.168.1.x lies outside both test links' subnets.
+    R"("warnings":[{"mac":"02:00:00:00:00:01","ip":"192.168.1.101","flags":["outside_subnet"]},)"
+    R"({"mac":"02:00:00:00:00:02","ip":"192.168.1.102","flags":["outside_subnet"]}]})";
 
 const std::string kGetJson =
     R"({"status":"Operation status:Successfully obtained configuration","outcome":"completed",)"
@@ -52,6 +55,23 @@ const std::vector<CliCase> kCases = {
      {"--modules", "3"},
      {{{"search"}, 0, {kSearching, Row(1), Row(2), Row(3), kSearchDone}}}},
     {"SearchAsJson", {"--modules", "2"}, {{{"--json", "search"}, 0, {kSearchJson}}}},
+    // Two modules answering with one IP: both flagged; --match keeps the rows that hold the text.
+    {"SharedIpFlaggedAndMatched",
+     {"--modules", "3", "--fault", "3:ip=192.168.1.101"},
+     {{{"search", "--csv"},
+       0,
+       {"mac,name,ip,warnings", Mac(1) + ",SIM MODULE 1,192.168.1.101,shared_ip outside_subnet",
+        Mac(2) + ",SIM MODULE 2,192.168.1.102,outside_subnet",
+        Mac(3) + ",SIM MODULE 3,192.168.1.101,shared_ip outside_subnet"}},
+      {{"search"},
+       0,
+       {kSearching, Row(1), Row(2), Name(3) + "\t192.168.1.101\t" + Mac(3), kSearchDone},
+       "warning: " + Mac(3) + " 192.168.1.101: Another module answered with the same IP"},
+      {{"search", "--match", "module 2"}, 0, {kSearching, Row(2), kSearchDone}},
+      {{"search", "--match", ":00:03"},
+       0,
+       {kSearching, Name(3) + "\t192.168.1.101\t" + Mac(3), kSearchDone}},
+      {{"search", "--match", "no such module"}, 1, {kSearching, kSearchDone}}}},
     {"SearchAnsweredByUnicast",
      {"--modules", "2", "--reply", "unicast"},
      {{{"search"}, 0, {kSearching, Row(1), Row(2), kSearchDone}},
@@ -172,7 +192,7 @@ const std::vector<CliCase> kCases = {
       {{"--json", "--local-port", "{taken-port}", "search"},
        1,
        {R"({"modules":[],"status":"Operation status:bind error : 98","outcome":"bind_error",)"
-        R"("error":98})"}},
+        R"("error":98,"warnings":[]})"}},
       {{"search"}, 0, {kSearching, Row(1), kSearchDone}}}},
     {"ChineseNameRoundTrip",
      {"--modules", "2"},
@@ -201,10 +221,11 @@ const std::vector<CliCase> kCases = {
      {"--fault", "silent"},
      {{{"--json", "search"},
        1,
-       {R"({"modules":[],"status":"Operation status:Receive failed...","outcome":"no_answer"})"}},
+       {R"({"modules":[],"status":"Operation status:Receive failed...","outcome":"no_answer",)"
+        R"("warnings":[]})"}},
       {{"--json", "search"},
        1,
-       {R"({"modules":[],"status":"操作状态:接收失败...","outcome":"no_answer"})"},
+       {R"({"modules":[],"status":"操作状态:接收失败...","outcome":"no_answer","warnings":[]})"},
        "",
        "zh_CN.UTF-8"},
       {{"--json", "get", Mac(1)},

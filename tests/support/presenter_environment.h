@@ -17,6 +17,7 @@ inline NetworkAdapter LoopbackNetworkAdapter() {
   NetworkAdapter a;
   a.description = (lo.device.empty() ? "loopback" : lo.device) + " (" + lo.ip + ")";
   a.ip = lo.ip;
+  a.mask = "255.0.0.0";
   a.device = lo.device;
   a.index = lo.index;
   return a;

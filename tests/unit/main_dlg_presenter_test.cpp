@@ -99,6 +99,29 @@ TEST_F(PresenterExchangeTest, SearchListsEveryAnswerInArrivalOrder) {
   ExpectIdle(IDC_SEARCH_MODULE);
 }
 
+// After the search: rows of modules sharing an IP, outside the adapter's subnet (127/8 here) or
+// with an IP text that is no address are marked, each saying why; the texts stay as received.
+TEST_F(PresenterExchangeTest, SearchMarksConflictingRows) {
+  presenter->OnSearch();
+  ReceivedRequest();
+  peer.Broadcast(SearchAnswerPacket(1, "127.0.0.5", "Inside"), localPort);
+  peer.Broadcast(SearchAnswerPacket(2, "10.0.0.1", "A"), localPort);
+  peer.Broadcast(SearchAnswerPacket(3, "10.0.0.1", "B"), localPort);
+  peer.Broadcast(SearchAnswerPacket(4, "not an ip", "C"), localPort);
+  ASSERT_TRUE(Finish());
+  ASSERT_EQ(view.rows.size(), 4u);
+  EXPECT_EQ(view.rows[1].ip, "10.0.0.1");
+  const std::string shared = Text(TextId::WarningSharedIp, false);
+  const std::string outside = Text(TextId::WarningOutsideSubnet, false);
+  const std::map<int, std::string> expected = {{1, shared + "\n" + outside},
+                                               {2, shared + "\n" + outside},
+                                               {3, Text(TextId::WarningUnreadableIp, false)}};
+  EXPECT_EQ(view.warnings, expected);
+  presenter->OnSearch();
+  EXPECT_TRUE(view.warnings.empty()) << "a new search starts unmarked";
+  ASSERT_TRUE(Finish());
+}
+
 TEST_F(PresenterExchangeTest, SearchAnswersShowInTheLanguagesCodePage) {
   Open(kTimeout, true);
   presenter->OnSearch();
