@@ -100,7 +100,7 @@ class SearchPrinter {
   std::size_t found() const { return found_.size(); }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
   static std::string ConflictSentences(const ModuleConflicts& c) {
     std::string text = ConflictText(c);
