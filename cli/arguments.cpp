@@ -81,7 +81,7 @@ std::optional<int> ParseWorkModeArgument(std::string_view text) {
 }
 
 std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese) {
-  auto bytes = Utf8ToModuleBytes(utf8, chinese);
+  auto bytes = Utf8ToModuleBytes(utf8, ModuleCodePage(chinese));
   if (!bytes || bytes->size() > kNameSize) return std::nullopt;
   if (bytes->find('\0') != std::string::npos) return std::nullopt;  // would end the name early
   return bytes;

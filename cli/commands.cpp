@@ -1,22 +1,19 @@
 #include "commands.h"
 
 #include <cstdio>
-#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
 #include "operations/search.h"
 #include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-bool StatusIs(const std::string& status, TextId id) { return status == ComposeStatus(Text(id)); }
 
 void PrintLine(const std::string& text) { std::printf("%s\n", text.c_str()); }
 
@@ -24,69 +21,59 @@ void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// Human output: every report as it comes except the cleared Status line, which shows only when
-// nothing followed it.
-class Printer {
- public:
-  explicit Printer(bool json) : json_(json) {}
-  void Row(const ModuleRow& r) {
-    if (!json_) PrintLine(r.name + "\t" + r.ip + "\t" + r.mac);
-    std::fflush(stdout);
-  }
-  void Status(const std::string& text) {
-    if (json_ || text == ComposeStatus("")) return;
-    PrintLine(text);
-    std::fflush(stdout);
-  }
-  void Finish(const std::string& finalStatus) {
-    if (!json_ && finalStatus == ComposeStatus("")) PrintLine(finalStatus);
-  }
+CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
 
- private:
-  bool json_;
+// The Status line a window would show last, and the exit code, for how an operation ended.
+struct Ending {
+  Outcome outcome;
+  std::string status;
 };
 
-// A session whose rows and reports go to the printer.
-struct CliRun {
-  explicit CliRun(const GlobalOptions& options)
-      : printer(options.json),
-        session(
-            options, [this](const ModuleRow& r) { printer.Row(r); },
-            [this](const std::string& s) { printer.Status(s); }) {}
-  Printer printer;
-  Session session;
-};
+int ExitCodeOf(const Outcome& outcome) {
+  if (outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
+  return outcome.code == OutcomeCode::kCompleted ? kExitOk : kExitFailed;
+}
 
-// Starts the run: adapter chosen, or the usage error printed.
-std::unique_ptr<CliRun> Start(const GlobalOptions& options) {
-  auto run = std::make_unique<CliRun>(options);
+// "status" (the sentence, in the user's language), "outcome" (a stable code) and "error" (the
+// platform's number) where one applies.
+void AddEnding(json& document, const Ending& e) {
+  document["status"] = e.status;
+  document["outcome"] = std::string(OutcomeName(e.outcome.code));
+  if (CarriesErrorNumber(e.outcome.code)) document["error"] = e.outcome.error;
+}
+
+// An operation that did not start: its report (the cleared line when it has none).
+Ending NotStarted(const Outcome& outcome) {
+  return {outcome, ComposeStatus(StartFailureReport(outcome).value_or(""))};
+}
+
+// Human output: the final Status line, always.
+void PrintEnding(const GlobalOptions& options, const Ending& e) {
+  if (!options.json) PrintLine(e.status);
+}
+
+// Starts the session: adapter chosen, or the usage error printed.
+std::unique_ptr<Session> Start(const GlobalOptions& options) {
+  auto session = std::make_unique<Session>(options);
   std::string error;
-  if (!run->session.ChooseAdapter(error)) {
+  if (!session->ChooseAdapter(error)) {
     std::fprintf(stderr, "nodewright-cli: %s\n", error.c_str());
     return nullptr;
   }
-  return run;
+  return session;
 }
 
-int Finish(CliRun& run, TextId success) {
-  const std::string& status = run.session.window().status();
-  run.printer.Finish(status);
-  if (StatusIs(status, TextId::InvalidCommPort)) return kExitUsage;
-  return StatusIs(status, success) ? kExitOk : kExitFailed;
-}
-
-void PrintSearchHint(CliRun& run) {
+void PrintNoAnswerHint(Session& session, const char* what) {
   std::fprintf(stderr,
-               "hint: no module answered on adapter %s at local port %u. A firewall dropping "
-               "UDP to that port, or the wrong adapter (see: nodewright-cli adapters), is the "
-               "usual cause.\n",
-               run.session.adapterDescription().c_str(),
-               static_cast<unsigned>(run.session.context().localPort));
+               "hint: %s on adapter %s at local port %u. A firewall dropping UDP to that port, or "
+               "the wrong adapter (see: nodewright-cli adapters), is the usual cause.\n",
+               what, session.adapterDescription().c_str(),
+               static_cast<unsigned>(session.context().localPort));
 }
 
 json ModuleJson(const ModuleParams& p) {
-  const int mode = (p.workMode >= 0 && p.workMode <= 3) ? p.workMode : 3;
-  return {{"name", ModuleBytesToUtf8(p.name)},
+  const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
+  return {{"name", ModuleBytesToUtf8(p.name, NameCodePage())},
           {"mode", kWorkModeNames[mode]},
           {"mode_index", mode},
           {"ip", FormatIpv4(p.moduleIp)},
@@ -112,40 +99,45 @@ void PrintModuleText(const ModuleParams& p) {
   line(TextId::TargetPortLabel, std::to_string(m["target_port"].get<unsigned>()));
 }
 
-// Puts the module in the list, selected, and reads it.
-void ReadModule(CliRun& run, const MacAddress& mac) {
-  run.session.window().SelectOnly({"", "", FormatMacText(mac)});
-  run.session.Run(OnReadConfig);
+// Runs an addressed operation to its end. `start` begins it with the callback that receives the
+// result; the ending is that of a window whose Module list holds the module.
+template <typename Result, typename StartFn>
+Ending RunAddressed(Session& session, Operation operation, StartFn start, Result& result,
+                    bool (*silence)(const Result&)) {
+  if (!session.CheckPorts()) return NotStarted({OutcomeCode::kInvalidPort});
+  bool ended = false;
+  const Outcome started = start([&](const Result& r) {
+    result = r;
+    ended = true;
+  });
+  if (started.code != OutcomeCode::kStarted) return NotStarted(started);
+  session.WaitUntilIdle();
+  if (!ended) return NotStarted({OutcomeCode::kAborted});
+  const auto report = EndReport(operation, result.outcome, silence(result), false);
+  return {result.outcome, ComposeStatus(report.value_or(""))};
 }
 
-int Addressed(const GlobalOptions& options, const MacAddress& mac,
-              void (*operation)(ExchangeContext&), TextId success) {
-  auto run = Start(options);
-  if (!run) return kExitUsage;
-  run->session.window().SelectOnly({"", "", FormatMacText(mac)});
-  run->session.Run(operation);
-  const int code = Finish(*run, success);
-  if (options.json) PrintJson({{"status", run->session.window().status()}});
-  return code;
+Ending Read(Session& session, const MacAddress& mac, ReadResult& result) {
+  return RunAddressed(
+      session, Operation::kRead,
+      [&](auto done) { return StartRead(session.context(), mac, std::move(done)); }, result,
+      +[](const ReadResult& r) { return r.outcome.code == OutcomeCode::kNoAnswer; });
+}
+
+Ending Write(Session& session, const MacAddress& mac, const ParamsBlock& block) {
+  WriteResult result;
+  return RunAddressed(
+      session, Operation::kWrite,
+      [&](auto done) { return StartWrite(session.context(), mac, block, std::move(done)); },
+      result, +[](const WriteResult& r) { return r.outcome.code == OutcomeCode::kNoAnswer; });
 }
 
 }  // namespace
 
-void ApplyChanges(const ConfigChanges& c, ModuleParams& form) {
-  if (c.name) form.name = *c.name;
-  if (c.mode) form.workMode = *c.mode;
-  if (c.ip) form.moduleIp = *c.ip;
-  if (c.mask) form.subnetMask = *c.mask;
-  if (c.gateway) form.gateway = *c.gateway;
-  if (c.port) form.modulePort = *c.port;
-  if (c.targetIp) form.targetIp = *c.targetIp;
-  if (c.targetPort) form.targetPort = *c.targetPort;
-}
-
 int RunAdapters(const GlobalOptions& options) {
-  auto run = std::make_unique<CliRun>(options);
+  Session session(options);
   std::vector<std::string> entries;
-  if (EnumerateAdapters(run->session.context(), 0, &entries) != 0) {
+  if (EnumerateAdapters(session.context(), 0, &entries) != 0) {
     std::fprintf(stderr, "nodewright-cli: the list of network adapters cannot be read\n");
     return kExitFailed;
   }
@@ -158,66 +150,133 @@ int RunAdapters(const GlobalOptions& options) {
 }
 
 int RunSearch(const GlobalOptions& options) {
-  auto run = Start(options);
-  if (!run) return kExitUsage;
-  run->session.Run(OnSearch);
-  const CliWindow& w = run->session.window();
-  const int code = Finish(*run, TextId::SearchCompleted);
-  if (StatusIs(w.status(), TextId::ReceiveFailed)) PrintSearchHint(*run);
+  auto session = Start(options);
+  if (!session) return kExitUsage;
+  std::vector<FoundModule> found;
+  Ending ending;
+  if (!session->CheckPorts()) {
+    ending = NotStarted({OutcomeCode::kInvalidPort});
+  } else {
+    SearchEvents events;
+    events.found = [&](std::vector<FoundModule>&& batch) {
+      for (FoundModule& m : batch) {
+        if (!options.json) {
+          PrintLine(ModuleBytesToUtf8(m.name, NameCodePage()) + "\t" +
+                    ModuleBytesToUtf8(m.ip, NameCodePage()) + "\t" + FormatMacText(m.mac));
+        }
+        found.push_back(std::move(m));
+      }
+      std::fflush(stdout);
+    };
+    events.done = [&](const Outcome& outcome) {
+      const auto report = EndReport(Operation::kSearch, outcome, true, found.empty());
+      ending = {outcome, ComposeStatus(report.value_or(""))};
+    };
+    const Outcome started = StartSearch(session->context(), std::move(events));
+    if (started.code != OutcomeCode::kStarted) {
+      ending = NotStarted(started);
+    } else {
+      if (!options.json) PrintLine(ComposeStatus(Text(TextId::Searching)));
+      std::fflush(stdout);
+      session->WaitUntilIdle();
+    }
+  }
+  PrintEnding(options, ending);
+  if (ending.outcome.code == OutcomeCode::kNoAnswer) {
+    PrintNoAnswerHint(*session, "no module answered");
+  }
   if (options.json) {
     // Built in place: a search can list a hundred thousand modules.
-    json document = {{"modules", json::array()}, {"status", w.status()}};
+    json document = {{"modules", json::array()}};
     json::array_t& modules = document["modules"].get_ref<json::array_t&>();
-    modules.reserve(w.rows().size());
-    for (const ModuleRow& r : w.rows()) {
+    modules.reserve(found.size());
+    for (const FoundModule& m : found) {
       json& module = modules.emplace_back(json::object());
-      module["name"] = r.name;
-      module["ip"] = r.ip;
-      module["mac"] = r.mac;
+      module["name"] = ModuleBytesToUtf8(m.name, NameCodePage());
+      module["ip"] = ModuleBytesToUtf8(m.ip, NameCodePage());
+      module["mac"] = FormatMacText(m.mac);
     }
+    AddEnding(document, ending);
     PrintJson(document);
   }
-  if (code == kExitUsage) return code;
-  return w.rows().empty() ? kExitFailed : kExitOk;
+  if (ending.outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
+  return found.empty() ? kExitFailed : kExitOk;
 }
 
 int RunGet(const GlobalOptions& options, const MacAddress& mac) {
-  auto run = Start(options);
-  if (!run) return kExitUsage;
-  ReadModule(*run, mac);
-  const CliWindow& w = run->session.window();
-  const int code = Finish(*run, TextId::ReadSucceeded);
+  auto session = Start(options);
+  if (!session) return kExitUsage;
+  ReadResult result;
+  const Ending ending = Read(*session, mac, result);
+  PrintEnding(options, ending);
+  const bool read = ending.outcome.code == OutcomeCode::kCompleted && result.config;
   if (options.json) {
-    json document = {{"status", w.status()}};
-    if (code == kExitOk) document["module"] = ModuleJson(w.form());
+    json document;
+    AddEnding(document, ending);
+    if (read) document["module"] = ModuleJson(result.config->params);
     PrintJson(document);
-  } else if (code == kExitOk) {
-    PrintModuleText(w.form());
+  } else if (read) {
+    PrintModuleText(result.config->params);
   }
-  return code;
+  if (ending.outcome.code == OutcomeCode::kNoAnswer) {
+    PrintNoAnswerHint(*session, ("no module with MAC " + FormatMacText(mac) + " answered").c_str());
+  }
+  return ExitCodeOf(ending.outcome);
 }
 
 int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChanges& changes) {
-  auto run = Start(options);
-  if (!run) return kExitUsage;
-  CliWindow& w = run->session.window();
-  ReadModule(*run, mac);
-  if (!StatusIs(w.status(), TextId::ReadSucceeded)) {
-    const int code = Finish(*run, TextId::ReadSucceeded);
-    if (options.json) PrintJson({{"status", w.status()}});
+  auto session = Start(options);
+  if (!session) return kExitUsage;
+  ReadResult read;
+  const Ending readEnding = Read(*session, mac, read);
+  PrintEnding(options, readEnding);
+  if (readEnding.outcome.code != OutcomeCode::kCompleted || !read.config) {
+    if (options.json) {
+      json document;
+      AddEnding(document, readEnding);
+      PrintJson(document);
+    }
+    if (readEnding.outcome.code == OutcomeCode::kNoAnswer) {
+      PrintNoAnswerHint(*session,
+                        ("no module with MAC " + FormatMacText(mac) + " answered").c_str());
+    }
+    const int code = ExitCodeOf(readEnding.outcome);
     return code == kExitOk ? kExitFailed : code;
   }
-  ModuleParams form = w.form();
-  ApplyChanges(changes, form);
-  w.SetForm(form);
-  run->session.Run(OnWriteConfig);
-  const int code = Finish(*run, TextId::WriteSucceeded);
-  if (options.json) PrintJson({{"status", w.status()}});
-  return code;
+  ParamsBlock block = read.config->block;
+  ApplyChanges(changes, block);
+  const Ending ending = Write(*session, mac, block);
+  PrintEnding(options, ending);
+  if (options.json) {
+    json document;
+    AddEnding(document, ending);
+    PrintJson(document);
+  }
+  return ExitCodeOf(ending.outcome);
 }
 
 int RunReset(const GlobalOptions& options, const MacAddress& mac) {
-  return Addressed(options, mac, OnResetModule, TextId::ResetSuccessful);
+  auto session = Start(options);
+  if (!session) return kExitUsage;
+  ResetResult result;
+  const Ending ending = RunAddressed(
+      *session, Operation::kReset,
+      [&](auto done) { return StartReset(session->context(), mac, std::move(done)); }, result,
+      +[](const ResetResult& r) { return r.outcome.code == OutcomeCode::kCompleted && !r.confirmed; });
+  PrintEnding(options, ending);
+  const bool unconfirmed = ending.outcome.code == OutcomeCode::kCompleted && !result.confirmed;
+  if (options.json) {
+    json document;
+    AddEnding(document, ending);
+    if (ending.outcome.code == OutcomeCode::kCompleted) document["confirmed"] = result.confirmed;
+    PrintJson(document);
+  }
+  if (unconfirmed) {
+    std::fprintf(stderr,
+                 "note: the module did not answer the reset; a resetting module may not, so it "
+                 "is taken as done, unconfirmed.\n");
+  }
+  return ExitCodeOf(ending.outcome);
 }
 
 }  // namespace nw::cli

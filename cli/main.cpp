@@ -10,11 +10,11 @@
 #include "arguments.h"
 #include "commands.h"
 #include "protocol/socket_layer.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/text_catalogue.h"
 
 namespace {
 
-using nw::cli::ConfigChanges;
+using nw::ConfigChanges;
 using nw::cli::GlobalOptions;
 
 struct SetTexts {

@@ -6,6 +6,7 @@
 #include "hex_dump.h"
 #include "operations/adapter_selection.h"
 #include "protocol/debug_trace.h"
+#include "protocol/decimal.h"
 
 namespace nw::cli {
 namespace {
@@ -20,11 +21,10 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-Session::Session(const GlobalOptions& options, CliWindow::RowSink onRow,
-                 CliWindow::StatusSink onStatus)
+Session::Session(const GlobalOptions& options)
     : options_(options),
-      window_(options.localPort, options.devicePort, std::move(onRow), std::move(onStatus)),
-      context_(window_, ExchangeTiming{std::chrono::milliseconds(options.timeoutMs)}) {
+      context_([this](std::function<void()> task) { queue_.Post(std::move(task)); },
+               ExchangeTiming{std::chrono::milliseconds(options.timeoutMs)}) {
   if (options_.verbose) {
     context_.tap = PrintDatagram;
     SetTraceSink(
@@ -64,10 +64,16 @@ bool Session::ChooseAdapter(std::string& error) {
   return true;
 }
 
-void Session::Run(void (*operation)(ExchangeContext&)) {
-  operation(context_);
-  window_.queue().RunUntil([this] { return !context_.busy(); }, kNoEnd);
-  window_.queue().RunPending();
+bool Session::CheckPorts() {
+  const auto port = [](const std::string& text) {
+    return ReadUnsignedDecimal(text, DecimalRule::kNumberBox).value_or(0);
+  };
+  return CheckCommPorts(context_, port(options_.devicePort), port(options_.localPort));
+}
+
+void Session::WaitUntilIdle() {
+  queue_.RunUntil([this] { return !context_.busy(); }, kNoEnd);
+  queue_.RunPending();
 }
 
 }  // namespace nw::cli

@@ -1,4 +1,5 @@
-// One run of the command-line tool: its window, the exchange context and the chosen adapter.
+// One run of the command-line tool: the exchange context, the queue that plays its UI thread, the
+// chosen adapter and the communication ports.
 #pragma once
 
 #include <chrono>
@@ -6,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_window.h"
 #include "host/adapters.h"
-#include "protocol/exchange.h"
+#include "operations/exchange_start.h"
+#include "protocol/task_queue.h"
 
 namespace nw::cli {
 
@@ -23,7 +24,7 @@ struct GlobalOptions {
 
 class Session {
  public:
-  Session(const GlobalOptions& options, CliWindow::RowSink onRow, CliWindow::StatusSink onStatus);
+  explicit Session(const GlobalOptions& options);
   ~Session();
 
   // Chooses the adapter the options name. False with `error` set when there is no such adapter.
@@ -31,18 +32,18 @@ class Session {
   // "lo (127.0.0.1)": the chosen adapter as the adapter list shows it.
   const std::string& adapterDescription() const { return adapterDescription_; }
 
-  CliWindow& window() { return window_; }
   ExchangeContext& context() { return context_; }
-
-  // Runs one operation and waits until its exchange has ended and the window is idle again.
-  void Run(void (*operation)(ExchangeContext&));
+  // Stores the communication ports; false when either is zero.
+  bool CheckPorts();
+  // Runs the queue until the exchange that just started has ended and everything it posted ran.
+  void WaitUntilIdle();
 
  private:
   std::optional<std::size_t> FindAdapter(const std::vector<NetworkAdapter>& adapters,
                                          std::string& error) const;
 
   GlobalOptions options_;
-  CliWindow window_;
+  TaskQueue queue_;
   ExchangeContext context_;
   std::string adapterDescription_;
 };

@@ -42,20 +42,20 @@ Simulator::Simulator(SimOptions options, std::vector<VirtualModule> modules)
 std::optional<std::string> Simulator::Open() {
   if (const int e = socket_.Open(); e != 0) return "socket: " + std::string(std::strerror(e));
   socket_.EnableBroadcast();
-#ifdef SO_BINDTODEVICE
-  if (const int e = socket_.BindToDevice(options_.interface); e != 0) {
-    return "interface " + options_.interface + ": " + std::strerror(e);
+  std::uint32_t address = 0;
+  if (DeviceBindingSupported()) {
+    if (const int e = socket_.BindToDevice(options_.interface); e != 0) {
+      return "interface " + options_.interface + ": " + std::strerror(e);
+    }
+  } else {
+    // Without binding to a device nothing keeps broadcasts off the real adapters: stay on
+    // loopback and answer the requester directly.
+    if (options_.interface != "lo") {
+      return "interface " + options_.interface + ": only lo can be chosen on this platform";
+    }
+    options_.unicast = true;
+    address = 0x7F000001;
   }
-  const std::uint32_t address = 0;
-#else
-  // Without binding to a device nothing keeps broadcasts off the real adapters: stay on
-  // loopback and answer the requester directly.
-  if (options_.interface != "lo") {
-    return "interface " + options_.interface + ": only lo can be chosen on this platform";
-  }
-  options_.unicast = true;
-  const std::uint32_t address = 0x7F000001;
-#endif
   if (const int e = socket_.BindAddress(address, options_.port); e != 0) {
     return "port " + std::to_string(options_.port) + ": " + std::strerror(e);
   }

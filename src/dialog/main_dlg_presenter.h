@@ -33,10 +33,8 @@ class MainDlgPresenter {
   MainDlgPresenter(const MainDlgPresenter&) = delete;
   MainDlgPresenter& operator=(const MainDlgPresenter&) = delete;
 
-  // The window is being created (its template's defaults are in place): pushes the form.
-  void OnCreate();
-  // The initialisation, in order: trace, About item, language, icon, settings, Module list,
-  // work-mode item data, adapters, trace, port boxes, captions.
+  // The initialisation, in order: form pushed, trace, About item, language, icon, settings,
+  // Module list, work-mode item data, adapters, trace, port boxes, captions, focus.
   void OnInitDialog();
   // Every caption and the window caption in the chosen language.
   void ApplyLanguage();
@@ -72,7 +70,12 @@ class MainDlgPresenter {
   void EndExchange(int control, std::optional<std::string> report);
   MacAddress SelectedMac(int row) const;
   bool ReadForm();
+  bool ReadPortBox(int id, std::uint32_t& value);
   void PushForm();
+  void SetAddresses(const ModuleParams& params);
+  // The form as the controls hold it; `itemData`: the work mode as its entry's item data (what
+  // a write sends) rather than its index (what the settings keep).
+  ModuleParams FormParams(bool itemData) const;
   void ApplyReadResult(const ReadResult& result);
   void RefreshModuleRow(const MacAddress& mac, const ModuleParams& params);
   void AppendFound(std::vector<FoundModule>&& found);

@@ -1,20 +1,31 @@
-// The Status line: every outcome reaches the user through ReportStatus.
+// The Status line: the sentences operations end with, in the user's language.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
-namespace nw {
+#include "operations/outcome.h"
 
-class MainWindow;
+namespace nw {
 
 inline constexpr std::size_t kStatusBufferSize = 500;
 
 // The language's prefix followed by the message, cut to at most 499 bytes on a character
 // boundary. The message is shown as it stands, never used as a format.
 std::string ComposeStatus(const std::string& message);
-void ReportStatus(MainWindow& window, const std::string& message);
 
-// printf-style text for the few reports that carry a number.
+// "bind error : 98": the socket errors, English in both languages.
 std::string FormatErrorReport(const char* what, int code);
+
+enum class Operation { kSearch, kRead, kWrite, kReset };
+
+// The message an exchange's end reports, or nothing when it leaves the Status line as it is.
+// `silence`: four receive timeouts ended it; `listEmpty`: the Module list had no rows then.
+std::optional<std::string> EndReport(Operation operation, const Outcome& outcome, bool silence,
+                                     bool listEmpty);
+
+// The message for an operation that did not start (invalid port, socket, bind, thread errors).
+std::optional<std::string> StartFailureReport(const Outcome& outcome);
 
 }  // namespace nw

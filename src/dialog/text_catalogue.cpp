@@ -68,6 +68,7 @@ constexpr std::array<Entry, static_cast<std::size_t>(TextId::kCount)> kTexts = {
     kChineseOnly("Nodewright 网络模块配置工具"),
     kChineseOnly("确定"),
     kChineseOnly("SOCKET库初始化失败"),
+    {"Please enter an unsigned integer.", "请输入一个无符号整数。"},
 }};
 
 // The first non-empty of the three variables decides, as the C library does.

@@ -62,6 +62,8 @@ enum class TextId {
   AboutSecondLine,
   AboutOk,
   SocketStartupFailed,
+  // The platform's message for a number box that does not read
+  UnsignedIntegerPrompt,
   kCount
 };
 

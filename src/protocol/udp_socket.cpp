@@ -237,4 +237,14 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
 
 int AddressInUseError() { return platform::kAddressInUse; }
 
+std::uint32_t InetAddr(const std::string& text) { return ntohl(inet_addr(text.c_str())); }
+
+bool DeviceBindingSupported() {
+#ifdef SO_BINDTODEVICE
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace nw

@@ -70,6 +70,13 @@ class UdpSocket {
   std::uintptr_t handle_ = kClosed;
 };
 
+// Whether a socket can be tied to one network interface (SO_BINDTODEVICE on Linux).
+bool DeviceBindingSupported();
+
+// The platform's inet_addr: dotted text with the classic rules (fewer parts, octal and hex parts)
+// to an address held first octet in the top byte; a rejected text gives 255.255.255.255.
+std::uint32_t InetAddr(const std::string& text);
+
 // The platform's number for "address already in use" (98 on Linux, 10048 on Windows).
 int AddressInUseError();
 

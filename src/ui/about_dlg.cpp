@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app_icon.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/text_catalogue.h"
 
 namespace nw {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "program_texts.h"
 #include "tool_app.h"
+#include "dialog/resource_ids.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void TakeScreenshot(nw::CMainDlg& window, const QString& file) {
 
 // Once the search has ended (the search button is enabled again), the picture.
 void SearchThenScreenshot(nw::CMainDlg& window, const QString& file) {
-  QWidget* button = window.control(nw::IDC_SEARCH_MODULE);
+  QWidget* button = window.control(IDC_SEARCH_MODULE);
   static_cast<QPushButton*>(button)->click();
   auto* poll = new QTimer(&window);
   QObject::connect(poll, &QTimer::timeout, &window, [&window, button, poll, file] {
@@ -67,7 +68,7 @@ bool ApplyDemoOptions(nw::CMainDlg& window, const DemoOptions& demo) {
     return false;
   }
   if (!demo.devicePort.isEmpty()) {
-    static_cast<QLineEdit*>(window.control(nw::IDC_DEVICE_PORT))->setText(demo.devicePort);
+    static_cast<QLineEdit*>(window.control(IDC_DEVICE_PORT))->setText(demo.devicePort);
   }
   if (demo.screenshot.isEmpty()) return true;
   QTimer::singleShot(0, &window, [&window, demo] {

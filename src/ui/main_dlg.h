@@ -1,5 +1,6 @@
 // The main window: the Parameter form and the operation buttons on the left, the adapter list
-// and the Module list on the right, the Status line at the bottom.
+// and the Module list on the right, the Status line at the bottom. A thin view: every event goes
+// to the presenter, which decides what the window shows.
 #pragma once
 
 #include <QDialog>
@@ -9,12 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "dialog/main_dlg_presenter.h"
 #include "module_list_model.h"
-#include "operations/adapter_selection.h"
-#include "protocol/exchange.h"
-#include "protocol/main_window.h"
 
-class QLineEdit;
 class QMenu;
 
 namespace Ui {
@@ -26,45 +24,55 @@ namespace nw {
 class CMainDlg;
 
 // What the window takes from its surroundings; tests replace each of them.
-struct MainDlgOptions {
-  ExchangeTiming timing;
-  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetModuleDirectory
-  AdapterLister adapters = ListNetworkAdapters;
-  std::function<bool()> chooseLanguage;      // default: the locale says Simplified Chinese
+struct MainDlgOptions : PresenterEnvironment {
   std::function<void(CMainDlg&)> afterInit;  // runs once the initialisation has finished
 };
 
-class CMainDlg : public QDialog, public MainWindow {
+class CMainDlg : public QDialog, public DialogView {
   Q_OBJECT
 
  public:
   explicit CMainDlg(MainDlgOptions options = {}, QWidget* parent = nullptr);
   ~CMainDlg() override;
 
-  void ApplyLanguage();
-  // The system command of the window menu: IDM_ABOUTBOX opens the About box.
-  void OnSysCommand(unsigned command);
+  void ApplyLanguage() { presenter_.ApplyLanguage(); }
+  // The system command of the window menu.
+  void OnSysCommand(unsigned command) { presenter_.OnSysCommand(command); }
   // Chooses the adapter whose interface is `device`, as a selection change would.
   bool SelectAdapter(const QString& device);
 
-  ExchangeContext& exchange() { return ctx_; }
-  QWidget* control(ControlId id) const;
+  MainDlgPresenter& presenter() { return presenter_; }
+  ExchangeContext& exchange() { return presenter_.exchange(); }
+  QWidget* control(int id) const;
   ModuleListModel& moduleList() { return model_; }
   QMenu* windowMenu() const { return windowMenu_; }
 
-  // MainWindow
-  std::string ControlText(ControlId id) const override;
-  void SetStatusText(const std::string& text) override;
-  void EnableControl(ControlId id, bool enabled) override;
+  // DialogView
+  void SetWindowCaption(const std::string& text) override;
+  void SetControlText(int id, const std::string& text) override;
+  std::string ControlText(int id) const override;
+  void EnableControl(int id, bool enabled) override;
+  void LimitText(int id, int characters) override;
+  void FocusControl(int id) override;
   void ShowMessageBox(const std::string& text) override;
+  void ShowAboutBox() override;
+  void AddAboutMenuItem(const std::string& text) override;
+  void SetWindowIcon() override;
+  void SetUpModuleList(const std::vector<std::string>& headings,
+                       const std::vector<int>& widths) override;
   int ModuleRowCount() const override;
   ModuleRow GetModuleRow(int row) const override;
   void SetModuleRow(int row, const ModuleRow& contents) override;
-  void AppendModuleRows(const std::vector<ModuleRow>& rows) override;
+  void AppendModuleRows(std::vector<ModuleRow>&& rows) override;
   void ClearModuleRows() override;
   int SelectedModuleRow() const override;
-  bool ReadParameterForm(ModuleParams& form) override;
-  void WriteParameterForm(const ModuleParams& form) override;
+  int WorkModeIndex() const override;
+  void SetWorkModeIndex(int index) override;
+  int WorkModeItemData(int index) const override;
+  void SetWorkModeItemData(int index, int data) override;
+  std::uint32_t Address(int id) const override;
+  void SetAddress(int id, std::uint32_t address) override;
+  void AddAdapterEntries(const std::vector<std::string>& entries) override;
   void PostToUiThread(std::function<void()> task) override;
 
   void setVisible(bool visible) override;
@@ -74,33 +82,19 @@ class CMainDlg : public QDialog, public MainWindow {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void OnInitDialog();
-  void BuildWindowMenu();
-  void SetUpModuleList();
-  void FillAdapterList();
   void ConnectEvents();
   void SetTabOrder();
   void MapControls();
   void SizeBoxes();
   void NameFields();
-  void PushForm();
-  bool ReadPortBox(QLineEdit* box, std::uint32_t& value);
-  std::string NameBytes() const;
-  std::optional<std::string> SettingsDirectory() const;
 
   std::unique_ptr<Ui::CMainDlg> ui_;
   MainDlgOptions options_;
   ModuleListModel model_;
-  std::map<ControlId, QWidget*> controls_;
+  std::map<int, QWidget*> controls_;
   QMenu* windowMenu_ = nullptr;
   bool initialised_ = false;
-  // The members of the form's data exchange; the addresses live in their fields.
-  std::uint32_t targetPort_ = 0;
-  std::uint32_t modulePort_ = 0;
-  int workMode_ = 0;
-  std::string name_;     // module-name bytes
-  QString nameShown_;    // how those bytes were shown, to keep them when the box is untouched
-  ExchangeContext ctx_;  // last: it refers to this window
+  MainDlgPresenter presenter_;  // last: its exchange posts to this window
 };
 
 }  // namespace nw

@@ -1,6 +1,5 @@
 #include "module_list_model.h"
 
-#include "protocol/text_catalogue.h"
 
 namespace nw {
 
@@ -40,16 +39,7 @@ QVariant ModuleListModel::headerData(int section, Qt::Orientation orientation, i
                                                 : Qt::AlignCenter);
   }
   if (role != Qt::DisplayRole) return {};
-  switch (section) {
-    case kName:
-      return QString::fromUtf8(Text(TextId::ColumnName));
-    case kIp:
-      return QString::fromUtf8(Text(TextId::ColumnIp));
-    case kMac:
-      return QString::fromUtf8(Text(TextId::ColumnMac));
-    default:
-      return {};
-  }
+  return section >= 0 && section < kColumnCount ? headings_[section] : QVariant();
 }
 
 void ModuleListModel::setRow(int index, const ModuleRow& contents) {
@@ -58,11 +48,12 @@ void ModuleListModel::setRow(int index, const ModuleRow& contents) {
   emit dataChanged(this->index(index, 0), this->index(index, kColumnCount - 1));
 }
 
-void ModuleListModel::appendRows(const std::vector<ModuleRow>& rows) {
+void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
   if (rows.empty()) return;
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-  rows_.insert(rows_.end(), rows.begin(), rows.end());
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
   endInsertRows();
 }
 
@@ -72,6 +63,11 @@ void ModuleListModel::clear() {
   endResetModel();
 }
 
-void ModuleListModel::retranslate() { emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1); }
+void ModuleListModel::setHeadings(const std::vector<std::string>& headings) {
+  for (int i = 0; i < kColumnCount && i < static_cast<int>(headings.size()); ++i) {
+    headings_[i] = QString::fromStdString(headings[static_cast<std::size_t>(i)]);
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
 
 }  // namespace nw

@@ -4,7 +4,9 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "protocol/main_window.h"
+#include <QString>
+
+#include "dialog/dialog_view.h"
 
 namespace nw {
 
@@ -24,13 +26,13 @@ class ModuleListModel : public QAbstractTableModel {
   const ModuleRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
   void setRow(int index, const ModuleRow& contents);
   // One insertion for the whole batch, however many rows it holds.
-  void appendRows(const std::vector<ModuleRow>& rows);
+  void appendRows(std::vector<ModuleRow>&& rows);
   void clear();
-  // The headings follow the language: call after it changes.
-  void retranslate();
+  void setHeadings(const std::vector<std::string>& headings);
 
  private:
   std::vector<ModuleRow> rows_;
+  QString headings_[kColumnCount];
 };
 
 }  // namespace nw

@@ -1,8 +1,9 @@
-// Keeps the module name box to what fits the packet's name field: at most 21 bytes in the module
-// code page, and only characters that code page has.
+// Keeps the module name box to what the presenter's rule lets it hold.
 #pragma once
 
 #include <QValidator>
+#include <functional>
+#include <string>
 
 namespace nw {
 
@@ -10,8 +11,12 @@ class ModuleNameValidator : public QValidator {
   Q_OBJECT
 
  public:
-  using QValidator::QValidator;
+  ModuleNameValidator(std::function<bool(const std::string&)> fits, QObject* parent)
+      : QValidator(parent), fits_(std::move(fits)) {}
   State validate(QString& input, int& pos) const override;
+
+ private:
+  std::function<bool(const std::string&)> fits_;
 };
 
 }  // namespace nw

@@ -4,17 +4,17 @@
 
 #include "program_texts.h"
 #include "protocol/debug_trace.h"
-#include "protocol/platform.h"
-#include "protocol/text_catalogue.h"
+#include "protocol/socket_layer.h"
+#include "dialog/text_catalogue.h"
 #include "trace_log.h"
 
 namespace nw {
 
 CToolApp::CToolApp(ToolAppOptions options) : options_(std::move(options)) {
   if (!options_.startSocketLayer) {
-    options_.startSocketLayer = [] { return platform::StartSocketLayer() == 0; };
+    options_.startSocketLayer = [] { return StartSocketLayer() == 0; };
   }
-  if (!options_.releaseSocketLayer) options_.releaseSocketLayer = platform::StopSocketLayer;
+  if (!options_.releaseSocketLayer) options_.releaseSocketLayer = StopSocketLayer;
   InstallTraceSink();
 }
 

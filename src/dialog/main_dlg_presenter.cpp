@@ -1,0 +1,324 @@
+#include "main_dlg_presenter.h"
+
+#include "host/settings.h"
+#include "operations/settings_commands.h"
+#include "protocol/debug_trace.h"
+#include "resource_ids.h"
+#include "status_text.h"
+#include "text_catalogue.h"
+
+namespace nw {
+namespace {
+
+constexpr int kCommPortChars = 5;
+
+struct Caption {
+  int id;
+  TextId text;
+};
+constexpr Caption kCaptions[] = {
+    {IDC_SEARCH_MODULE, TextId::SearchModule},
+    {IDC_SET_MODULE, TextId::SetModule},
+    {IDC_RESET_MODULE, TextId::ResetModule},
+    {IDC_SAVE_PARAMS, TextId::SaveParameter},
+    {IDC_NETWORK_GROUP, TextId::NetworkParameterGroup},
+    {IDC_WORK_MODE_LABEL, TextId::WorkModeLabel},
+    {IDC_MODULE_PORT_LABEL, TextId::ModulePortLabel},
+    {IDC_MODULE_IP_LABEL, TextId::ModuleIpLabel},
+    {IDC_SUBNET_MASK_LABEL, TextId::SubnetMaskLabel},
+    {IDC_GATEWAY_LABEL, TextId::GatewayLabel},
+    {IDC_TARGET_IP_LABEL, TextId::TargetIpLabel},
+    {IDC_TARGET_PORT_LABEL, TextId::TargetPortLabel},
+    {IDC_OPERATION_GROUP, TextId::OperationGroup},
+    {IDC_MODULE_LIST_GROUP, TextId::ModuleListGroup},
+    {IDC_DOUBLE_CLICK_HINT, TextId::DoubleClickHint},
+    {IDC_STATUS, TextId::StatusInitial},
+    {IDC_MODULE_NAME_LABEL, TextId::ModuleNameLabel},
+    {IDC_ADAPTER_LABEL, TextId::AdapterLabel},
+    {IDC_LOCAL_PORT_LABEL, TextId::LocalPortLabel},
+    {IDC_DEVICE_PORT_LABEL, TextId::DevicePortLabel},
+};
+
+}  // namespace
+
+MainDlgPresenter::MainDlgPresenter(DialogView& view, PresenterEnvironment environment)
+    : view_(view),
+      environment_(std::move(environment)),
+      context_([&view](std::function<void()> task) { view.PostToUiThread(std::move(task)); },
+               environment_.timing) {}
+
+MainDlgPresenter::~MainDlgPresenter() { context_.Detach(); }
+
+void MainDlgPresenter::Detach() { context_.Detach(); }
+
+void MainDlgPresenter::OnInitDialog() {
+  PushForm();
+  DebugTrace("OnInitDialog.\n");
+  if (const std::string about = Text(TextId::AboutMenuItem); !about.empty()) {
+    view_.AddAboutMenuItem(about);
+  }
+  UseChinese = environment_.chooseLanguage ? environment_.chooseLanguage()
+                                           : LocaleIsSimplifiedChinese();
+  view_.SetWindowIcon();
+  const std::optional<std::string> directory =
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
+  const ModuleParams settings = LoadSettings(directory);
+  form_.Assign(settings);
+  SetAddresses(settings);
+  PushForm();
+  view_.SetUpModuleList({Text(TextId::ColumnName), Text(TextId::ColumnIp), Text(TextId::ColumnMac)},
+                        {115, 125, 131});
+  for (int i = 0; i < 4; ++i) view_.SetWorkModeItemData(i, i);
+  std::vector<std::string> entries;
+  EnumerateAdapters(context_, 0, &entries, environment_.adapters);
+  view_.AddAdapterEntries(entries);
+  DebugTrace("OnInitDialog end.\n");
+  for (const int box : {IDC_LOCAL_PORT, IDC_DEVICE_PORT}) view_.LimitText(box, kCommPortChars);
+  view_.SetControlText(IDC_LOCAL_PORT, "60000");
+  view_.SetControlText(IDC_DEVICE_PORT, "50000");
+  ApplyLanguage();
+  view_.FocusControl(IDC_SEARCH_MODULE);
+}
+
+void MainDlgPresenter::ApplyLanguage() {
+  for (const Caption& c : kCaptions) view_.SetControlText(c.id, Text(c.text));
+  view_.SetWindowCaption(Text(TextId::WindowCaption));
+}
+
+void MainDlgPresenter::Report(const std::string& message) {
+  view_.SetControlText(IDC_STATUS, ComposeStatus(message));
+}
+
+bool MainDlgPresenter::CheckPorts() {
+  const std::uint32_t device = ReadNumberBox(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
+  const std::uint32_t local = ReadNumberBox(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
+  if (CheckCommPorts(context_, device, local)) return true;
+  Report(Text(TextId::InvalidCommPort));
+  return false;
+}
+
+bool MainDlgPresenter::RunExchange(int control, const std::function<Outcome()>& start) {
+  view_.EnableControl(control, false);
+  view_.EnableControl(IDC_ADAPTER, false);
+  const Outcome outcome = start();
+  if (outcome.code == OutcomeCode::kStarted) return true;
+  if (const std::optional<std::string> report = StartFailureReport(outcome)) Report(*report);
+  view_.EnableControl(control, true);
+  view_.EnableControl(IDC_ADAPTER, true);
+  return false;
+}
+
+void MainDlgPresenter::EndExchange(int control, std::optional<std::string> report) {
+  if (report) Report(*report);
+  view_.EnableControl(control, true);
+  view_.EnableControl(IDC_ADAPTER, true);
+}
+
+void MainDlgPresenter::OnSearch() {
+  if (context_.busy()) return;
+  Report("");
+  if (!CheckPorts()) return;
+  view_.ClearModuleRows();
+  SearchEvents events;
+  events.found = [this](std::vector<FoundModule>&& found) { AppendFound(std::move(found)); };
+  events.done = [this](const Outcome& outcome) {
+    const bool silence =
+        outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
+    EndExchange(IDC_SEARCH_MODULE, EndReport(Operation::kSearch, outcome, silence,
+                                             view_.ModuleRowCount() == 0));
+  };
+  if (RunExchange(IDC_SEARCH_MODULE,
+                  [&] { return StartSearch(context_, std::move(events)); })) {
+    Report(Text(TextId::Searching));
+  }
+}
+
+void MainDlgPresenter::AppendFound(std::vector<FoundModule>&& found) {
+  const CodePage page = NameCodePage();
+  std::vector<ModuleRow> rows;
+  rows.reserve(found.size());
+  for (FoundModule& m : found) {
+    rows.push_back({ModuleBytesToUtf8(m.name, page), ModuleBytesToUtf8(m.ip, page),
+                    FormatMacText(m.mac)});
+  }
+  view_.AppendModuleRows(std::move(rows));
+}
+
+MacAddress MainDlgPresenter::SelectedMac(int row) const {
+  return ParseMacText(view_.GetModuleRow(row).mac);
+}
+
+void MainDlgPresenter::OnReadConfig() {
+  const int row = view_.SelectedModuleRow();
+  if (row < 0 || context_.busy()) return;
+  if (!CheckPorts()) return;
+  Report("");
+  RunExchange(IDC_MODULE_LIST, [&] {
+    return StartRead(context_, SelectedMac(row),
+                     [this](const ReadResult& result) { ApplyReadResult(result); });
+  });
+}
+
+void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
+  if (result.config) {
+    const ModuleParams& params = result.config->params;
+    form_.Assign(params);
+    SetAddresses(params);
+    PushForm();
+    RefreshModuleRow(result.mac, params);
+  }
+  const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
+  EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, silence,
+                                         view_.ModuleRowCount() == 0));
+}
+
+void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParams& params) {
+  for (int row = 0, n = view_.ModuleRowCount(); row < n; ++row) {
+    ModuleRow contents = view_.GetModuleRow(row);
+    if (ParseMacText(contents.mac) != mac) continue;
+    contents.name = ModuleBytesToUtf8(params.name, NameCodePage());
+    contents.ip = FormatIpv4(params.moduleIp);
+    view_.SetModuleRow(row, contents);
+    return;
+  }
+}
+
+void MainDlgPresenter::OnWriteConfig() {
+  if (context_.busy()) return;
+  if (!CheckPorts()) return;
+  Report("");
+  const int row = view_.SelectedModuleRow();
+  if (row < 0) {
+    view_.ShowMessageBox(Text(TextId::SelectModulePrompt));
+    return;
+  }
+  // A box that does not read stops the write: nothing the user did not type is ever sent.
+  if (!ReadForm()) return;
+  const ParamsBlock block = EncodeParamsBlock(FormParams(true));
+  RunExchange(IDC_SET_MODULE, [&] {
+    return StartWrite(context_, SelectedMac(row), block, [this](const WriteResult& result) {
+      const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
+      EndExchange(IDC_SET_MODULE, EndReport(Operation::kWrite, result.outcome, silence,
+                                            view_.ModuleRowCount() == 0));
+    });
+  });
+}
+
+void MainDlgPresenter::OnResetModule() {
+  if (context_.busy()) return;
+  if (!CheckPorts()) return;
+  Report("");
+  const int row = view_.SelectedModuleRow();
+  if (row < 0) {
+    view_.ShowMessageBox(Text(TextId::SelectModulePrompt));
+    return;
+  }
+  RunExchange(IDC_RESET_MODULE, [&] {
+    return StartReset(context_, SelectedMac(row), [this](const ResetResult& result) {
+      const bool silence = result.outcome.code == OutcomeCode::kCompleted && !result.confirmed;
+      EndExchange(IDC_RESET_MODULE, EndReport(Operation::kReset, result.outcome, silence,
+                                              view_.ModuleRowCount() == 0));
+    });
+  });
+}
+
+void MainDlgPresenter::OnSaveParams() {
+  Report("");
+  const std::optional<std::string> directory =
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
+  if (!directory) {
+    view_.ShowMessageBox(Text(TextId::SaveFailed));
+    return;
+  }
+  if (!ReadForm()) return;  // the message has said why; nothing is saved
+  if (SaveSettings(directory, FormParams(false)).code == OutcomeCode::kCompleted) {
+    Report(Text(TextId::SaveSucceeded));
+  } else {
+    view_.ShowMessageBox(Text(TextId::SaveFailed));
+  }
+}
+
+void MainDlgPresenter::OnAdapterChanged(int selection, int entryCount) {
+  nw::OnAdapterChanged(context_, selection, entryCount, environment_.adapters);
+}
+
+int MainDlgPresenter::SelectAdapterByDevice(const std::string& device) {
+  const auto adapters = environment_.adapters();
+  if (!adapters) return -1;
+  for (std::size_t i = 0; i < adapters->size(); ++i) {
+    if ((*adapters)[i].device != device) continue;
+    const int index = static_cast<int>(i);
+    nw::OnAdapterChanged(context_, index, static_cast<int>(adapters->size()), environment_.adapters);
+    return index;
+  }
+  return -1;
+}
+
+bool MainDlgPresenter::OnSysCommand(unsigned command) {
+  if ((command & 0xFFF0) != IDM_ABOUTBOX) return false;
+  view_.ShowAboutBox();
+  return true;
+}
+
+bool MainDlgPresenter::OnEnter() { return ReadForm(); }
+
+bool MainDlgPresenter::NameFits(const std::string& utf8) const {
+  return ModuleNameFits(utf8, NameCodePage());
+}
+
+CodePage MainDlgPresenter::NameCodePage() const { return ModuleCodePage(UseChinese.load()); }
+
+// Moves the members into their controls: target port, module port, work mode, name.
+void MainDlgPresenter::PushForm() {
+  view_.SetControlText(IDC_TARGET_PORT, form_.TargetPortText());
+  view_.SetControlText(IDC_MODULE_PORT, form_.ModulePortText());
+  view_.SetWorkModeIndex(IsWorkModeIndex(form_.workMode) ? form_.workMode : -1);
+  view_.SetControlText(IDC_MODULE_NAME, form_.NameText(NameCodePage()));
+}
+
+void MainDlgPresenter::SetAddresses(const ModuleParams& params) {
+  view_.SetAddress(IDC_MODULE_IP, params.moduleIp);
+  view_.SetAddress(IDC_SUBNET_MASK, params.subnetMask);
+  view_.SetAddress(IDC_GATEWAY, params.gateway);
+  view_.SetAddress(IDC_TARGET_IP, params.targetIp);
+}
+
+bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
+  if (const std::optional<std::uint32_t> number = ReadNumberBox(view_.ControlText(id))) {
+    value = *number;
+    return true;
+  }
+  view_.ShowMessageBox(Text(TextId::UnsignedIntegerPrompt));
+  view_.FocusControl(id);
+  return false;
+}
+
+// Reads the members back in the order they were pushed. A port box that is not an unsigned
+// number stops the reading and nothing changes.
+bool MainDlgPresenter::ReadForm() {
+  std::uint32_t targetPort = 0;
+  std::uint32_t modulePort = 0;
+  if (!ReadPortBox(IDC_TARGET_PORT, targetPort)) return false;
+  if (!ReadPortBox(IDC_MODULE_PORT, modulePort)) return false;
+  form_.targetPort = targetPort;
+  form_.modulePort = modulePort;
+  form_.workMode = view_.WorkModeIndex();
+  form_.NameRead(view_.ControlText(IDC_MODULE_NAME), NameCodePage());
+  return true;
+}
+
+ModuleParams MainDlgPresenter::FormParams(bool itemData) const {
+  ModuleParams p;
+  p.name = form_.name;
+  p.workMode = itemData && IsWorkModeIndex(form_.workMode) ? view_.WorkModeItemData(form_.workMode)
+                                                           : form_.workMode;
+  p.moduleIp = view_.Address(IDC_MODULE_IP);
+  p.subnetMask = view_.Address(IDC_SUBNET_MASK);
+  p.gateway = view_.Address(IDC_GATEWAY);
+  p.modulePort = form_.modulePort;
+  p.targetIp = view_.Address(IDC_TARGET_IP);
+  p.targetPort = form_.targetPort;
+  return p;
+}
+
+}  // namespace nw

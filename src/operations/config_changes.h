@@ -1,0 +1,27 @@
+// Changes to a module's configuration, field by field. What is not given keeps the bytes the
+// module holds, whatever they are (a mode byte outside 0-3, name bytes the code page cannot show).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "protocol/packet.h"
+
+namespace nw {
+
+struct ConfigChanges {
+  std::optional<std::string> name;  // module bytes, at most 21
+  std::optional<int> mode;          // 0-3
+  std::optional<std::uint32_t> ip;
+  std::optional<std::uint32_t> mask;
+  std::optional<std::uint32_t> gateway;
+  std::optional<std::uint16_t> port;
+  std::optional<std::uint32_t> targetIp;
+  std::optional<std::uint16_t> targetPort;
+};
+
+// Writes the given fields into the block read from the module; the other bytes stay as they are.
+void ApplyChanges(const ConfigChanges& changes, ParamsBlock& block);
+
+}  // namespace nw
