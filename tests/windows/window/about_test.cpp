@@ -91,7 +91,7 @@ class AboutBox : public ::testing::TestWithParam<SysCommandCase> {};
 
 TEST_P(AboutBox, OpensFromTheSystemMenuCentredOverTheWindow) {
   const SysCommandCase& c = GetParam();
-  TestWindow window({.chinese = c.chinese});
+  TestWindow window(c.chinese);
   AboutSeen seen;
   seen.main = window.hwnd();
   g_about = &seen;

@@ -49,7 +49,7 @@ class WindowLanguage : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WindowLanguage, EveryCaptionAndTheWindowCaption) {
   const bool chinese = GetParam();
-  TestWindow window({.chinese = chinese});
+  TestWindow window(chinese);
   EXPECT_EQ(WindowText(window.hwnd()),
             chinese ? "ORV NET网络参数配置工具_V1.20" : "ORV_Nodewright_V1.20");
   for (const Caption& c : kCaptions) {
@@ -59,7 +59,7 @@ TEST_P(WindowLanguage, EveryCaptionAndTheWindowCaption) {
 
 TEST_P(WindowLanguage, ModuleListColumnsAndStyles) {
   const bool chinese = GetParam();
-  TestWindow window({.chinese = chinese});
+  TestWindow window(chinese);
   const HWND list = window.Item(IDC_MODULE_LIST);
   const std::vector<std::string> headings =
       chinese ? std::vector<std::string>{"模块名", "模块IP", "模块MAC"}
@@ -83,7 +83,7 @@ TEST_P(WindowLanguage, ModuleListColumnsAndStyles) {
 
 // The About item is Chinese whatever the language, and it is the string table's IDS_ABOUTBOX.
 TEST_P(WindowLanguage, AboutItemAfterASeparatorInTheSystemMenu) {
-  TestWindow window({.chinese = GetParam()});
+  TestWindow window(GetParam());
   HMENU menu = GetSystemMenu(window.hwnd(), FALSE);
   const int count = GetMenuItemCount(menu);
   ASSERT_GE(count, 2);
@@ -99,7 +99,7 @@ TEST_P(WindowLanguage, AboutItemAfterASeparatorInTheSystemMenu) {
 }
 
 TEST_P(WindowLanguage, StartsWithTheSearchButtonFocusedAsTheDefault) {
-  TestWindow window({.chinese = GetParam()});
+  TestWindow window(GetParam());
   const HWND search = window.Item(IDC_SEARCH_MODULE);
   EXPECT_EQ(GetFocus(), search);
   EXPECT_NE(SendMessageW(search, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);

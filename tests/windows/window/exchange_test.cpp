@@ -37,7 +37,7 @@ class WindowSearch : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WindowSearch, ListsEveryModuleAndGivesTheControlsBack) {
   const bool chinese = GetParam();
-  TestWindow window({.chinese = chinese});
+  TestWindow window(chinese);
   REQUIRE_SIMULATOR(window);
   window.Click(IDC_SEARCH_MODULE);
   EXPECT_EQ(window.StatusMessage(), nw::Text(TextId::Searching, chinese));
@@ -101,7 +101,7 @@ class WindowWrite : public ::testing::TestWithParam<WriteCase> {};
 // What SET MODULE wrote comes back from the module by a read, and the row shows the new name.
 TEST_P(WindowWrite, WrittenFormReadsBack) {
   const WriteCase& c = GetParam();
-  TestWindow window({.chinese = c.chinese});
+  TestWindow window(c.chinese);
   REQUIRE_SIMULATOR(window);
   ASSERT_TRUE(SearchAll(window));
   const int row = RowOf(window, "02:00:00:00:00:01");

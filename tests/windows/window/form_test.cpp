@@ -37,7 +37,7 @@ class NameBox : public ::testing::TestWithParam<NameCase> {};
 // 21 bytes of the module code page: Windows-1252 in English, GBK in Chinese.
 TEST_P(NameBox, RefusesWhatDoesNotFitTheNameField) {
   const NameCase& c = GetParam();
-  TestWindow window({.chinese = c.chinese});
+  TestWindow window(c.chinese);
   Type(window, IDC_MODULE_NAME, c.typed);
   EXPECT_EQ(window.Text(IDC_MODULE_NAME), c.shown);
 }
@@ -135,7 +135,7 @@ class SelectionPrompt : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(SelectionPrompt, ShownWhenNoRowIsSelected) {
   const PromptCase& c = GetParam();
-  TestWindow window({.chinese = c.chinese});
+  TestWindow window(c.chinese);
   window.dialog().AppendModuleRows({{"M", "192.168.1.101", "02:00:00:00:00:01"}});
   NothingSent nothing(window);
   window.Click(c.button);
@@ -198,7 +198,9 @@ TEST_P(DialogKeys, AsThePlatformsDefaultDialogKeys) {
   PressKey(window.hwnd(), GetFocus(), c.key);
   EXPECT_EQ(IsWindow(window.hwnd()) == FALSE, c.closes);
   EXPECT_EQ(window.messages(), Messages(c.shown));
-  if (!c.closes) EXPECT_EQ(GetFocus(), window.Item(c.focusAfter));
+  if (!c.closes) {
+    EXPECT_EQ(GetFocus(), window.Item(c.focusAfter));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Pure pieces of the window: the minimised icon's place, centring, the template's entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog_entries.h"
@@ -54,16 +55,13 @@ TEST(CentredOver, CentresAndStaysInTheWorkArea) {
 
 std::vector<unsigned char> Record(unsigned control, unsigned message, const std::string& text,
                                   std::size_t length) {
-  std::vector<unsigned char> b = {static_cast<unsigned char>(control & 0xFF),
-                                  static_cast<unsigned char>(control >> 8),
-                                  static_cast<unsigned char>(message & 0xFF),
-                                  static_cast<unsigned char>(message >> 8),
-                                  static_cast<unsigned char>(length & 0xFF),
-                                  static_cast<unsigned char>(length >> 8),
-                                  0,
-                                  0};
-  b.insert(b.end(), text.begin(), text.end());
-  b.resize(8 + length, 0);
+  std::vector<unsigned char> b(8 + length, 0);
+  const unsigned words[] = {control, message, static_cast<unsigned>(length)};
+  for (std::size_t i = 0; i < 3; ++i) {
+    b[2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
+    b[2 * i + 1] = static_cast<unsigned char>(words[i] >> 8);
+  }
+  std::copy_n(text.begin(), std::min(text.size(), length), b.begin() + 8);
   return b;
 }
 

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "dialog/resource_ids.h"
@@ -20,7 +21,7 @@ struct Control {
   int id;
   Kind kind;
   DWORD style;  // the bits of the kind's mask the control must have
-  RECT place;   // x, y, right, bottom in dialog units
+  RECT place;   // x, y, width, height in dialog units
 };
 
 // The bits each kind's style is checked over (tab stop included everywhere: it must be absent
@@ -34,8 +35,8 @@ DWORD StyleMask(Kind kind) {
       return LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP;
     case kEdit:
       return ES_AUTOHSCROLL | ES_MULTILINE | ES_NUMBER | WS_TABSTOP;
-    case kCombo:
-      return 0x3 | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
+    case kCombo:  // the scroll bar belongs to the drop-down list: checked there
+      return 0x3 | CBS_SORT | WS_TABSTOP;
     case kAddress:
     case kLabel:
       return WS_TABSTOP;
@@ -62,7 +63,8 @@ const wchar_t* ClassName(Kind kind) {
   return L"";
 }
 
-constexpr RECT At(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+// Position and size: the platform converts each of the four to pixels on its own.
+constexpr RECT At(int x, int y, int w, int h) { return {x, y, w, h}; }
 constexpr DWORD kFlat = BS_PUSHBUTTON | BS_FLAT | WS_TABSTOP;
 constexpr DWORD kEditStyle = ES_AUTOHSCROLL | WS_TABSTOP;
 
@@ -71,7 +73,7 @@ const std::vector<Control> kTemplate = {
     {IDC_MODULE_LIST, kList, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, At(193, 72, 210, 215)},
     {IDC_SET_MODULE, kButton, kFlat, At(25, 212, 135, 22)},
     {IDC_MODULE_NAME, kEdit, kEditStyle, At(74, 44, 100, 12)},
-    {IDC_WORK_MODE, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, At(74, 60, 55, 52)},
+    {IDC_WORK_MODE, kCombo, CBS_DROPDOWNLIST | WS_TABSTOP, At(74, 60, 55, 52)},
     {IDC_MODULE_IP, kAddress, WS_TABSTOP, At(74, 77, 100, 12)},
     {IDC_SUBNET_MASK, kAddress, WS_TABSTOP, At(74, 93, 100, 12)},
     {IDC_GATEWAY, kAddress, WS_TABSTOP, At(74, 109, 100, 12)},
@@ -93,7 +95,7 @@ const std::vector<Control> kTemplate = {
     {IDC_DOUBLE_CLICK_HINT, kLabel, 0, At(198, 50, 199, 18)},
     {IDC_STATUS, kLabel, 0, At(11, 303, 369, 10)},
     {IDC_MODULE_NAME_LABEL, kLabel, 0, At(11, 47, 60, 8)},
-    {IDC_ADAPTER, kCombo, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, At(221, 12, 187, 84)},
+    {IDC_ADAPTER, kCombo, CBS_DROPDOWN | WS_TABSTOP, At(221, 12, 187, 84)},
     {IDC_ADAPTER_LABEL, kLabel, 0, At(182, 14, 36, 8)},
     {0xFFFF, kGroup, BS_GROUPBOX, At(7, 292, 401, 25)},
     {IDC_LOCAL_PORT_LABEL, kLabel, 0, At(11, 16, 60, 8)},
@@ -115,9 +117,32 @@ bool HasBorder(HWND control) {
          (GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
 }
 
+// The styles the controls were created with, by identifier: a combo box hands its scroll bar on
+// to its drop-down list, which shows it only when the entries need it.
+std::map<int, DWORD>* g_created = nullptr;
+
+LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && g_created != nullptr) {
+    const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+    if ((create.style & WS_CHILD) != 0) {
+      (*g_created)[static_cast<int>(reinterpret_cast<INT_PTR>(create.hMenu) & 0xFFFF)] =
+          create.style;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST(WindowTemplate, EveryControlInTemplateOrderWithItsClassStyleAndPlace) {
+  std::map<int, DWORD> created;
+  g_created = &created;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
   TestWindow window;
+  UnhookWindowsHookEx(hook);
+  g_created = nullptr;
   ASSERT_NE(window.hwnd(), nullptr);
+  // The focus away from the buttons: a focused push button is the default one for the while.
+  SendMessageW(window.hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window.Item(IDC_MODULE_NAME)),
+               TRUE);
   const std::vector<HWND> children = Children(window.hwnd());
   ASSERT_EQ(children.size(), kTemplate.size());
   for (std::size_t i = 0; i < kTemplate.size(); ++i) {
@@ -130,9 +155,16 @@ TEST(WindowTemplate, EveryControlInTemplateOrderWithItsClassStyleAndPlace) {
     EXPECT_EQ(_wcsicmp(name, ClassName(c.kind)), 0) << Narrow(name);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     EXPECT_EQ(style & StyleMask(c.kind), c.style) << std::hex << style;
-    if (c.kind == kEdit || c.kind == kList) EXPECT_TRUE(HasBorder(control));
-    RECT expected = c.place;
-    MapDialogRect(window.hwnd(), &expected);
+    if (c.kind == kEdit || c.kind == kList) {
+      EXPECT_TRUE(HasBorder(control));
+    }
+    if (c.kind == kCombo) {
+      EXPECT_NE(created[c.id] & WS_VSCROLL, 0u);
+    }
+    RECT place = c.place;
+    MapDialogRect(window.hwnd(), &place);
+    const RECT expected = {place.left, place.top, place.left + place.right,
+                           place.top + place.bottom};
     RECT actual;
     GetWindowRect(control, &actual);
     MapWindowPoints(nullptr, window.hwnd(), reinterpret_cast<POINT*>(&actual), 2);
@@ -140,7 +172,9 @@ TEST(WindowTemplate, EveryControlInTemplateOrderWithItsClassStyleAndPlace) {
     EXPECT_EQ(actual.top, expected.top);
     EXPECT_EQ(actual.right, expected.right);
     // A combo box's height in the template is its drop-down list's.
-    if (c.kind != kCombo) EXPECT_EQ(actual.bottom, expected.bottom);
+    if (c.kind != kCombo) {
+      EXPECT_EQ(actual.bottom, expected.bottom);
+    }
   }
 }
 
@@ -148,7 +182,8 @@ TEST(WindowTemplate, DialogFrameSizeAndFont) {
   TestWindow window;
   const HWND dialog = window.hwnd();
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
-  for (const DWORD bit : {WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, DWORD{DS_MODALFRAME}}) {
+  for (const DWORD bit : std::initializer_list<DWORD>{WS_POPUP, WS_CAPTION, WS_SYSMENU,
+                                                      WS_MINIMIZEBOX, DS_MODALFRAME}) {
     EXPECT_EQ(style & bit, bit) << std::hex << bit;
   }
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);

@@ -69,16 +69,15 @@ std::string TemporaryDirectory() {
   return dir.string() + "\\";
 }
 
-TestWindow::TestWindow(WindowOptions options)
-    : settingsDirectory_(options.settingsDirectory.empty() ? TemporaryDirectory()
-                                                           : options.settingsDirectory),
+TestWindow::TestWindow(bool chinese)
+    : settingsDirectory_(TemporaryDirectory()),
       messages_(std::make_shared<std::vector<std::string>>()) {
   MainDlgOptions dialogOptions;
   dialogOptions.environment.timing.receiveTimeout = 150ms;
   dialogOptions.environment.settingsDirectory = [dir = settingsDirectory_] {
     return std::optional<std::string>(dir);
   };
-  dialogOptions.environment.chooseLanguage = [chinese = options.chinese] { return chinese; };
+  dialogOptions.environment.chooseLanguage = [chinese] { return chinese; };
   dialogOptions.messageBox = [messages = messages_](HWND, const std::string& text) {
     messages->push_back(text);
   };

@@ -36,15 +36,11 @@ std::optional<std::string> SimulatorPort();
 // A fresh empty directory for the settings file.
 std::string TemporaryDirectory();
 
-struct WindowOptions {
-  bool chinese = false;
-  std::string settingsDirectory;  // empty: a fresh temporary directory
-};
-
 // One main window, modeless, shown; message boxes are recorded instead of shown.
 class TestWindow {
  public:
-  explicit TestWindow(WindowOptions options = {});
+  // Chinese or English captions; the settings file in a fresh temporary directory.
+  explicit TestWindow(bool chinese = false);
   ~TestWindow();
 
   HWND hwnd() const { return dialog_->hwnd(); }
