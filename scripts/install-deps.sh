@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev iproute2 clang libclang-rt-14-dev clang-tidy clang-format python3
   # Windows builds and their tests
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+  # the Windows window under Wine: its caption, keys and screenshots on the virtual X server
+  xdotool x11-utils
 )
 
 missing=()
