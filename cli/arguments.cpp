@@ -3,21 +3,15 @@
 #include <cctype>
 
 #include "protocol/codepage.h"
+#include "protocol/decimal.h"
 
 namespace nw::cli {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A run of 1..maxDigits decimal digits as a number; nothing otherwise.
+// One to maxDigits decimal digits as a number; nothing otherwise.
 std::optional<std::uint32_t> Decimal(std::string_view text, std::size_t maxDigits) {
-  if (text.empty() || text.size() > maxDigits) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return v;
+  if (text.size() > maxDigits) return std::nullopt;
+  return ReadUnsignedDecimal(text, DecimalRule::kArgument);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -72,6 +66,19 @@ std::optional<std::uint16_t> ParsePortArgument(std::string_view text) {
   return static_cast<std::uint16_t>(*v);
 }
 
+std::optional<std::uint16_t> ParseCommPortArgument(std::string_view text) {
+  const auto port = ParsePortArgument(text);
+  if (!port || *port == 0) return std::nullopt;
+  return port;
+}
+
+std::optional<std::uint32_t> ParseNumberArgument(std::string_view text, std::uint32_t low,
+                                                 std::uint32_t high) {
+  const auto v = ReadUnsignedDecimal(text, DecimalRule::kArgument);
+  if (!v || *v < low || *v > high) return std::nullopt;
+  return v;
+}
+
 std::optional<int> ParseWorkModeArgument(std::string_view text) {
   for (int i = 0; i < 4; ++i) {
     if (EqualNoCase(text, kWorkModeNames[i])) return i;
@@ -85,6 +92,20 @@ std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool c
   if (!bytes || bytes->size() > kNameSize) return std::nullopt;
   if (bytes->find('\0') != std::string::npos) return std::nullopt;  // would end the name early
   return bytes;
+}
+
+std::string ModuleNameProblem(std::string_view utf8, bool chinese) {
+  const CodePage page = ModuleCodePage(chinese);
+  const auto bytes = Utf8ToModuleBytes(utf8, page);
+  if (!bytes) {
+    return std::string("has a character the module code page (") + CodePageName(page) +
+           ") cannot hold";
+  }
+  if (bytes->size() > kNameSize) {
+    return "is " + std::to_string(bytes->size()) + " bytes in the module code page (" +
+           CodePageName(page) + "); a module keeps at most 21";
+  }
+  return "holds a NUL character";
 }
 
 }  // namespace nw::cli

@@ -19,11 +19,22 @@ std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text);
 // A decimal port 0-65535 (one to five digits).
 std::optional<std::uint16_t> ParsePortArgument(std::string_view text);
 
+// A communication port: 1-65535; 0 and anything larger are refused, never taken modulo 65536.
+std::optional<std::uint16_t> ParseCommPortArgument(std::string_view text);
+
+// A decimal number within [low, high].
+std::optional<std::uint32_t> ParseNumberArgument(std::string_view text, std::uint32_t low,
+                                                 std::uint32_t high);
+
 // TCP_Server, TCP_Client, UDP_Server, UDP_Client in any case, or the index 0-3.
 std::optional<int> ParseWorkModeArgument(std::string_view text);
 
 // A typed UTF-8 name as module bytes: nothing when a character has no place in the module code
 // page or the bytes exceed the 21 the module keeps.
 std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese);
+
+// Why a name is refused, for the message: the code page lacks a character, it is longer than 21
+// bytes, or it holds a NUL.
+std::string ModuleNameProblem(std::string_view utf8, bool chinese);
 
 }  // namespace nw::cli

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "dialog/status_text.h"
+#include "json_text.h"
+#include "output.h"
+#include "terminal_text.h"
 #include "dialog/text_catalogue.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
@@ -14,8 +17,6 @@ namespace nw::cli {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-void PrintLine(const std::string& text) { std::printf("%s\n", text.c_str()); }
 
 void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -67,7 +68,7 @@ void PrintNoAnswerHint(Session& session, const char* what) {
   std::fprintf(stderr,
                "hint: %s on adapter %s at local port %u. A firewall dropping UDP to that port, or "
                "the wrong adapter (see: nodewright-cli adapters), is the usual cause.\n",
-               what, session.adapterDescription().c_str(),
+               what, VisibleText(session.adapterDescription()).c_str(),
                static_cast<unsigned>(session.context().localPort));
 }
 
@@ -89,7 +90,7 @@ void PrintModuleText(const ModuleParams& p) {
   const auto line = [](TextId label, const std::string& value) {
     PrintLine(std::string(Text(label)) + " " + value);
   };
-  line(TextId::ModuleNameLabel, m["name"].get<std::string>());
+  line(TextId::ModuleNameLabel, VisibleText(m["name"].get<std::string>()));
   line(TextId::WorkModeLabel, m["mode"].get<std::string>());
   line(TextId::ModuleIpLabel, m["ip"].get<std::string>());
   line(TextId::SubnetMaskLabel, m["mask"].get<std::string>());
@@ -144,63 +145,96 @@ int RunAdapters(const GlobalOptions& options) {
   if (options.json) {
     PrintJson({{"adapters", entries}});
   } else {
-    for (const std::string& e : entries) PrintLine(e);
+    for (const std::string& e : entries) PrintLine(VisibleText(e));
   }
   return kExitOk;
 }
 
+// The search's rows as they arrive: tab-separated lines, or the elements of the JSON document's
+// "modules" list, which is printed piece by piece so that no row is kept.
+class SearchPrinter {
+ public:
+  explicit SearchPrinter(bool json) : json_(json) {}
+
+  void Row(const FoundModule& m) {
+    const std::string name = ModuleBytesToUtf8(m.name, NameCodePage());
+    const std::string ip = ModuleBytesToUtf8(m.ip, NameCodePage());
+    const std::string mac = FormatMacText(m.mac);
+    ++rows_;
+    if (!json_) {
+      PrintLine(VisibleText(name) + "\t" + VisibleText(ip) + "\t" + mac);
+      return;
+    }
+    line_ += (rows_ == 1 ? "{\"modules\":[" : ",");
+    line_ += "{\"name\":" + JsonQuoted(name) + ",\"ip\":" + JsonQuoted(ip) +
+             ",\"mac\":" + JsonQuoted(mac) + "}";
+    if (line_.size() >= kChunk) FlushChunk();
+  }
+
+  void Status(const std::string& status) {
+    if (!json_) PrintLine(status);
+  }
+
+  // The JSON document's end: the list closed, then status and outcome.
+  void Finish(const Ending& ending) {
+    if (!json_) return;
+    if (rows_ == 0) line_ += "{\"modules\":[";
+    json tail;
+    AddEnding(tail, ending);
+    const std::string rest = tail.dump(-1, ' ', false, json::error_handler_t::replace);
+    line_ += "]," + rest.substr(1);
+    PrintLine(line_);
+    line_.clear();
+  }
+
+  std::size_t rows() const { return rows_; }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  // Part of the one JSON line; written without its line end.
+  void FlushChunk() {
+    PrintText(line_);
+    line_.clear();
+  }
+
+  bool json_;
+  std::size_t rows_ = 0;
+  std::string line_;
+};
+
 int RunSearch(const GlobalOptions& options) {
   auto session = Start(options);
   if (!session) return kExitUsage;
-  std::vector<FoundModule> found;
+  SearchPrinter printer(options.json);
   Ending ending;
   if (!session->CheckPorts()) {
     ending = NotStarted({OutcomeCode::kInvalidPort});
   } else {
     SearchEvents events;
-    events.found = [&](std::vector<FoundModule>&& batch) {
-      for (FoundModule& m : batch) {
-        if (!options.json) {
-          PrintLine(ModuleBytesToUtf8(m.name, NameCodePage()) + "\t" +
-                    ModuleBytesToUtf8(m.ip, NameCodePage()) + "\t" + FormatMacText(m.mac));
-        }
-        found.push_back(std::move(m));
-      }
-      std::fflush(stdout);
+    events.found = [&printer](std::vector<FoundModule>&& batch) {
+      for (const FoundModule& m : batch) printer.Row(m);
+      FlushOutput();
     };
     events.done = [&](const Outcome& outcome) {
-      const auto report = EndReport(Operation::kSearch, outcome, true, found.empty());
+      const auto report = EndReport(Operation::kSearch, outcome, true, printer.rows() == 0);
       ending = {outcome, ComposeStatus(report.value_or(""))};
     };
     const Outcome started = StartSearch(session->context(), std::move(events));
     if (started.code != OutcomeCode::kStarted) {
       ending = NotStarted(started);
     } else {
-      if (!options.json) PrintLine(ComposeStatus(Text(TextId::Searching)));
-      std::fflush(stdout);
+      printer.Status(ComposeStatus(Text(TextId::Searching)));
+      FlushOutput();
       session->WaitUntilIdle();
     }
   }
-  PrintEnding(options, ending);
+  printer.Status(ending.status);
+  printer.Finish(ending);
   if (ending.outcome.code == OutcomeCode::kNoAnswer) {
     PrintNoAnswerHint(*session, "no module answered");
   }
-  if (options.json) {
-    // Built in place: a search can list a hundred thousand modules.
-    json document = {{"modules", json::array()}};
-    json::array_t& modules = document["modules"].get_ref<json::array_t&>();
-    modules.reserve(found.size());
-    for (const FoundModule& m : found) {
-      json& module = modules.emplace_back(json::object());
-      module["name"] = ModuleBytesToUtf8(m.name, NameCodePage());
-      module["ip"] = ModuleBytesToUtf8(m.ip, NameCodePage());
-      module["mac"] = FormatMacText(m.mac);
-    }
-    AddEnding(document, ending);
-    PrintJson(document);
-  }
   if (ending.outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
-  return found.empty() ? kExitFailed : kExitOk;
+  return printer.rows() == 0 ? kExitFailed : kExitOk;
 }
 
 int RunGet(const GlobalOptions& options, const MacAddress& mac) {

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "output.h"
 #include "protocol/socket_layer.h"
 #include "dialog/text_catalogue.h"
 
@@ -29,16 +30,24 @@ struct Subcommands {
   CLI::App* reset;
 };
 
-void AddGlobalOptions(CLI::App& app, GlobalOptions& o) {
-  app.add_option("--adapter", o.adapter,
+// The global options as typed; each is checked with a message naming it.
+struct GlobalTexts {
+  std::optional<std::string> adapter;
+  std::string localPort = "60000";
+  std::string devicePort = "50000";
+  std::string timeoutMs = "1000";
+};
+
+void AddGlobalOptions(CLI::App& app, GlobalOptions& o, GlobalTexts& t) {
+  app.add_option("--adapter", t.adapter,
                  "Adapter to use: its number in `adapters` or its interface name (default: 1)");
-  app.add_option("--local-port", o.localPort, "The tool's own communication port")
+  app.add_option("--local-port", t.localPort, "The tool's own communication port (1-65535)")
       ->capture_default_str();
-  app.add_option("--device-port", o.devicePort, "The modules' communication port")
+  app.add_option("--device-port", t.devicePort, "The modules' communication port (1-65535)")
       ->capture_default_str();
   app.add_flag("--json", o.json, "One JSON document on stdout");
   app.add_flag("--verbose", o.verbose, "Every datagram and the debug traces on stderr");
-  app.add_option("--timeout-ms", o.timeoutMs)->group("")->check(CLI::Range(1, 60000));
+  app.add_option("--timeout-ms", t.timeoutMs)->group("");
   // Given twice, the last one counts: scripts can override what a wrapper put first.
   for (const char* name : {"--adapter", "--local-port", "--device-port", "--timeout-ms"}) {
     app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -67,7 +76,9 @@ Subcommands AddSubcommands(CLI::App& app, std::string& mac, SetTexts& setTexts) 
     c->add_option("MAC", mac, "The module's MAC, e.g. 02:00:00:00:00:01")->required();
   }
   AddSetOptions(*s.set, setTexts);
-  app.require_subcommand(1);
+  // Words that name no subcommand are reported by Run, by name.
+  app.require_subcommand(0, 1);
+  app.allow_extras();
   return s;
 }
 
@@ -91,11 +102,13 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
   using namespace nw::cli;
   constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
   constexpr const char* kPort = "not a port (a number 0-65535)";
-  const auto name = [](const std::string& s) {
-    return ParseModuleNameArgument(s, nw::UseChinese.load());
-  };
-  return Read(t.name, c.name, name, "--name",
-              "cannot be a module name (at most 21 bytes in the module code page)") &&
+  const bool chinese = nw::UseChinese.load();
+  const auto name = [chinese](const std::string& s) { return ParseModuleNameArgument(s, chinese); };
+  if (t.name && !name(*t.name)) {
+    UsageError("--name \"" + *t.name + "\": " + ModuleNameProblem(*t.name, chinese));
+    return false;
+  }
+  return Read(t.name, c.name, name, "--name", "") &&
          Read(t.mode, c.mode, ParseWorkModeArgument, "--mode",
               "not a work mode (TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3)") &&
          Read(t.ip, c.ip, ParseIpv4Argument, "--ip", kAddress) &&
@@ -104,6 +117,33 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
          Read(t.port, c.port, ParsePortArgument, "--port", kPort) &&
          Read(t.targetIp, c.targetIp, ParseIpv4Argument, "--target-ip", kAddress) &&
          Read(t.targetPort, c.targetPort, ParsePortArgument, "--target-port", kPort);
+}
+
+// The global options' values, or false after saying which one is wrong.
+bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
+  using namespace nw::cli;
+  constexpr const char* kCommPort = "not a communication port (a number 1-65535)";
+  if (t.adapter) {
+    if (t.adapter->empty()) {
+      UsageError("--adapter: empty (give a number from `nodewright-cli adapters` or a name)");
+      return false;
+    }
+    o.adapter = *t.adapter;
+  }
+  std::optional<std::uint16_t> local, device;
+  std::optional<std::uint32_t> timeout;
+  const auto timeoutRange = [](const std::string& s) { return ParseNumberArgument(s, 1, 60000); };
+  if (!Read(std::optional(t.localPort), local, ParseCommPortArgument, "--local-port", kCommPort) ||
+      !Read(std::optional(t.devicePort), device, ParseCommPortArgument, "--device-port",
+            kCommPort) ||
+      !Read(std::optional(t.timeoutMs), timeout, timeoutRange, "--timeout-ms",
+            "not a number of milliseconds from 1 to 60000")) {
+    return false;
+  }
+  o.localPort = *local;
+  o.devicePort = *device;
+  o.timeoutMs = static_cast<int>(*timeout);
+  return true;
 }
 
 int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
@@ -126,10 +166,11 @@ int Run(int argc, char** argv) {
   nw::UseChinese = nw::LocaleIsSimplifiedChinese();
   CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
   GlobalOptions options;
+  GlobalTexts globalTexts;
   std::string mac;
   SetTexts setTexts;
   const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
-  AddGlobalOptions(app, options);
+  AddGlobalOptions(app, options, globalTexts);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -138,7 +179,19 @@ int Run(int argc, char** argv) {
     app.exit(e);
     return nw::cli::kExitUsage;
   }
-  return Dispatch(subcommands, options, mac, setTexts);
+  const std::vector<std::string> extra = app.remaining();
+  if (app.get_subcommands().empty()) {
+    if (!extra.empty()) {
+      return UsageError("unknown subcommand \"" + extra.front() +
+                        "\" (adapters, search, get, set, reset)");
+    }
+    return UsageError("a subcommand is required: adapters, search, get, set or reset");
+  }
+  if (!extra.empty()) return UsageError("unexpected argument \"" + extra.front() + "\"");
+  if (!ReadGlobals(globalTexts, options)) return nw::cli::kExitUsage;
+  const int code = Dispatch(subcommands, options, mac, setTexts);
+  // Output that did not reach stdout is a failure, whatever the operation did.
+  return nw::cli::OutputComplete() ? code : nw::cli::kExitFailed;
 }
 
 }  // namespace

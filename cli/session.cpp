@@ -6,7 +6,6 @@
 #include "hex_dump.h"
 #include "operations/adapter_selection.h"
 #include "protocol/debug_trace.h"
-#include "protocol/decimal.h"
 
 namespace nw::cli {
 namespace {
@@ -65,10 +64,7 @@ bool Session::ChooseAdapter(std::string& error) {
 }
 
 bool Session::CheckPorts() {
-  const auto port = [](const std::string& text) {
-    return ReadUnsignedDecimal(text, DecimalRule::kNumberBox).value_or(0);
-  };
-  return CheckCommPorts(context_, port(options_.devicePort), port(options_.localPort));
+  return CheckCommPorts(context_, options_.devicePort, options_.localPort);
 }
 
 void Session::WaitUntilIdle() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@ namespace nw::cli {
 
 struct GlobalOptions {
   std::string adapter;  // 1-based number or interface name; empty: the first adapter
-  std::string localPort = "60000";
-  std::string devicePort = "50000";
+  std::uint16_t localPort = 60000;   // 1-65535
+  std::uint16_t devicePort = 50000;  // 1-65535
   bool json = false;
   bool verbose = false;
   int timeoutMs = 1000;  // receive timeout of the exchange engine

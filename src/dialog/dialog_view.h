@@ -35,8 +35,9 @@ class DialogView {
   // The plain message box: one OK button, the program's name as title, `text` as plain text.
   virtual void ShowMessageBox(const std::string& text) = 0;
   virtual void ShowAboutBox() = 0;
-  // Appends a separator and the About item (IDM_ABOUTBOX) to the window's system menu.
-  virtual void AddAboutMenuItem(const std::string& text) = 0;
+  // Appends a separator and the About item to the window's system menu; choosing it sends the
+  // system command `command` (IDM_ABOUTBOX).
+  virtual void AddAboutMenuItem(const std::string& text, unsigned command) = 0;
   // The application icon as the window's large and small icon.
   virtual void SetWindowIcon() = 0;
 

@@ -55,17 +55,14 @@ void MainDlgPresenter::OnInitDialog() {
   PushForm();
   DebugTrace("OnInitDialog.\n");
   if (const std::string about = Text(TextId::AboutMenuItem); !about.empty()) {
-    view_.AddAboutMenuItem(about);
+    view_.AddAboutMenuItem(about, IDM_ABOUTBOX);
   }
   UseChinese = environment_.chooseLanguage ? environment_.chooseLanguage()
                                            : LocaleIsSimplifiedChinese();
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
       environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
-  const ModuleParams settings = LoadSettings(directory);
-  form_.Assign(settings);
-  SetAddresses(settings);
-  PushForm();
+  WriteParameterForm(LoadSettings(directory));
   view_.SetUpModuleList({Text(TextId::ColumnName), Text(TextId::ColumnIp), Text(TextId::ColumnMac)},
                         {115, 125, 131});
   for (int i = 0; i < 4; ++i) view_.SetWorkModeItemData(i, i);
@@ -161,11 +158,8 @@ void MainDlgPresenter::OnReadConfig() {
 
 void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
   if (result.config) {
-    const ModuleParams& params = result.config->params;
-    form_.Assign(params);
-    SetAddresses(params);
-    PushForm();
-    RefreshModuleRow(result.mac, params);
+    WriteParameterForm(result.config->params);
+    RefreshModuleRow(result.mac, result.config->params);
   }
   const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
   EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, silence,
@@ -261,6 +255,17 @@ bool MainDlgPresenter::OnSysCommand(unsigned command) {
 }
 
 bool MainDlgPresenter::OnEnter() { return ReadForm(); }
+
+std::optional<ModuleParams> MainDlgPresenter::ReadParameterForm() {
+  if (!ReadForm()) return std::nullopt;
+  return FormParams(false);
+}
+
+void MainDlgPresenter::WriteParameterForm(const ModuleParams& params) {
+  form_.Assign(params);
+  SetAddresses(params);
+  PushForm();
+}
 
 bool MainDlgPresenter::NameFits(const std::string& utf8) const {
   return ModuleNameFits(utf8, NameCodePage());

@@ -53,6 +53,12 @@ class MainDlgPresenter {
   // The window is closing: a running exchange is left to end on its own, unseen.
   void Detach();
 
+  // The form as its controls hold it, read by the dialog's rules (the mode as its index); nothing
+  // when a box does not read, after the message and with the focus in that box.
+  std::optional<ModuleParams> ReadParameterForm();
+  // Puts a configuration into the form and its controls, as a read does.
+  void WriteParameterForm(const ModuleParams& params);
+
   // Whether a typed module name fits the name box (21 bytes in the module code page).
   bool NameFits(const std::string& utf8) const;
   // Chooses the adapter whose interface is `device`, as a selection change would: the index in

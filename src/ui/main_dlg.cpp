@@ -52,11 +52,12 @@ void CMainDlg::setVisible(bool visible) {
 
 // Qt cannot add items to the window manager's menu on X11 or Wayland, so the item lives in the
 // window's context menu.
-void CMainDlg::AddAboutMenuItem(const std::string& text) {
+void CMainDlg::AddAboutMenuItem(const std::string& text, unsigned command) {
   windowMenu_ = new QMenu(this);
   windowMenu_->addSeparator();
   QAction* about = windowMenu_->addAction(QString::fromStdString(text));
-  connect(about, &QAction::triggered, this, [this] { presenter_.OnSysCommand(0x10); });
+  about->setData(command);
+  connect(about, &QAction::triggered, this, [this, command] { presenter_.OnSysCommand(command); });
 }
 
 void CMainDlg::ShowAboutBox() {
@@ -140,6 +141,12 @@ void CMainDlg::MapControls() {
     widget->setProperty("controlId", id);
     controls_[id] = widget;
   }
+}
+
+bool CMainDlg::ReadParameterForm(ModuleParams& form) {
+  const std::optional<ModuleParams> read = presenter_.ReadParameterForm();
+  if (read) form = *read;
+  return read.has_value();
 }
 
 QWidget* CMainDlg::control(int id) const {

@@ -42,6 +42,9 @@ class CMainDlg : public QDialog, public DialogView {
   bool SelectAdapter(const QString& device);
 
   MainDlgPresenter& presenter() { return presenter_; }
+  // The form through the presenter: what a write or a save would take, and a read's filling.
+  bool ReadParameterForm(ModuleParams& form);
+  void WriteParameterForm(const ModuleParams& form) { presenter_.WriteParameterForm(form); }
   ExchangeContext& exchange() { return presenter_.exchange(); }
   QWidget* control(int id) const;
   ModuleListModel& moduleList() { return model_; }
@@ -56,7 +59,7 @@ class CMainDlg : public QDialog, public DialogView {
   void FocusControl(int id) override;
   void ShowMessageBox(const std::string& text) override;
   void ShowAboutBox() override;
-  void AddAboutMenuItem(const std::string& text) override;
+  void AddAboutMenuItem(const std::string& text, unsigned command) override;
   void SetWindowIcon() override;
   void SetUpModuleList(const std::vector<std::string>& headings,
                        const std::vector<int>& widths) override;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialog/resource_ids.h"
 #include "main_dlg.h"
 
 namespace nw::test {

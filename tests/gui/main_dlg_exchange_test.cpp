@@ -14,8 +14,8 @@
 #include "ipv4_field.h"
 #include "operations/search.h"
 #include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;
@@ -95,8 +95,7 @@ void ExchangeTest::Open(quint16 devicePort) {
 
 void ExchangeTest::CountSent() {
   auto sent = sent_;
-  window_->exchange().tap = [sent](bool outgoing, const std::uint8_t*, std::size_t, std::uint32_t,
-                                   std::uint16_t) {
+  window_->exchange().tap = [sent](bool outgoing, const ReceivedDatagram&) {
     if (outgoing) ++*sent;
   };
 }
@@ -157,7 +156,7 @@ void ExchangeTest::busyGating() {
   const QString during = Status(*window_);
   // A second click: the button is off, and the handler itself also refuses while busy.
   QTest::mouseClick(Button("IDC_SEARCH_MODULE"), Qt::LeftButton);
-  OnSearch(window_->exchange());
+  window_->presenter().OnSearch();
   Button("IDC_RESET_MODULE")->click();
   QCOMPARE(Status(*window_), during);
   QVERIFY(QTest::qWaitFor([this] { return sent_->load() > 0; }, 2000));

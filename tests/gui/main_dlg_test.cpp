@@ -18,8 +18,8 @@
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;
@@ -100,7 +100,7 @@ void MainDlgTest::controlsAndIdentifiers_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("id");
   QTest::addColumn<QString>("kind");
-  const std::tuple<const char*, ControlId, const char*> rows[] = {
+  const std::tuple<const char*, int, const char*> rows[] = {
       {"IDC_SEARCH_MODULE", IDC_SEARCH_MODULE, "QPushButton"},
       {"IDC_MODULE_LIST", IDC_MODULE_LIST, "QTableView"},
       {"IDC_SET_MODULE", IDC_SET_MODULE, "QPushButton"},
@@ -134,7 +134,7 @@ void MainDlgTest::controlsAndIdentifiers() {
   QVERIFY2(widget != nullptr, qPrintable(name));
   QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
   QCOMPARE(widget->property("controlId").toInt(), id);
-  QCOMPARE(window_->control(static_cast<ControlId>(id)), widget);
+  QCOMPARE(window_->control(id), widget);
 }
 
 void MainDlgTest::captions_data() {
@@ -264,7 +264,7 @@ void MainDlgTest::manyRowsInsertAtOnce() {
                     FormatMacText({2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8),
                                    static_cast<std::uint8_t>(i)})});
   }
-  window_->AppendModuleRows(rows);
+  window_->AppendModuleRows(std::vector<ModuleRow>(rows));
   QCOMPARE(inserted.size(), 1);
   QCOMPARE(window_->ModuleRowCount(), 10000);
   QCOMPARE(window_->GetModuleRow(9999), rows.back());
@@ -325,7 +325,7 @@ void MainDlgTest::moduleNameLimit() {
   QCOMPARE(box->text(), shown);
   ModuleParams form;
   QVERIFY(window_->ReadParameterForm(form));
-  QCOMPARE(form.name, Utf8ToModuleBytes(shown.toStdString()).value());
+  QCOMPARE(form.name, Utf8ToModuleBytes(shown.toStdString(), ModuleCodePage(UseChinese.load())).value());
   QVERIFY(form.name.size() <= kNameSize);
 }
 
@@ -341,7 +341,7 @@ void MainDlgTest::formRoundTrip() {
   QFETCH(QString, name);
   Open(chinese);
   ModuleParams written;
-  written.name = Utf8ToModuleBytes(name.toStdString()).value();
+  written.name = Utf8ToModuleBytes(name.toStdString(), ModuleCodePage(UseChinese.load())).value();
   written.workMode = 2;
   written.moduleIp = 0xC0A80164;
   written.subnetMask = 0xFFFF0000;

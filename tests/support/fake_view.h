@@ -22,6 +22,7 @@ class FakeView : public DialogView {
   std::vector<std::string> messageBoxes;
   std::string caption;
   std::vector<std::string> aboutItems;
+  unsigned aboutCommand = 0;
   int aboutBoxes = 0;
   std::vector<std::string> headings;
   std::vector<int> widths;
@@ -53,7 +54,10 @@ class FakeView : public DialogView {
   void FocusControl(int id) override { focusHistory.push_back(id); }
   void ShowMessageBox(const std::string& text) override { messageBoxes.push_back(text); }
   void ShowAboutBox() override { ++aboutBoxes; }
-  void AddAboutMenuItem(const std::string& text) override { aboutItems.push_back(text); }
+  void AddAboutMenuItem(const std::string& text, unsigned command) override {
+    aboutItems.push_back(text);
+    aboutCommand = command;
+  }
   void SetWindowIcon() override {}
   void SetUpModuleList(const std::vector<std::string>& h, const std::vector<int>& w) override {
     headings = h;

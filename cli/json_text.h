@@ -1,0 +1,13 @@
+// A JSON string literal written the way the JSON library writes one (UTF-8 kept, controls
+// escaped), for documents printed piece by piece as their parts arrive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nw::cli {
+
+// `utf8` must be valid UTF-8.
+std::string JsonQuoted(std::string_view utf8);
+
+}  // namespace nw::cli
