@@ -45,7 +45,7 @@ class CMainDlg final : public DialogView {
   void FocusControl(int id) override;
   void ShowMessageBox(const std::string& text) override;
   void ShowAboutBox() override;
-  void AddAboutMenuItem(const std::string& text) override;
+  void AddAboutMenuItem(const std::string& text, unsigned command) override;
   void SetWindowIcon() override;
   void SetUpModuleList(const std::vector<std::string>& headings,
                        const std::vector<int>& widths) override;

@@ -58,11 +58,11 @@ void CMainDlg::ShowMessageBox(const std::string& text) {
 
 void CMainDlg::ShowAboutBox() { CAboutDlg(instance_).DoModal(hwnd_); }
 
-void CMainDlg::AddAboutMenuItem(const std::string& text) {
+void CMainDlg::AddAboutMenuItem(const std::string& text, unsigned command) {
   HMENU menu = GetSystemMenu(hwnd_, FALSE);
   if (menu == nullptr) return;
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, Widen(text).c_str());
+  AppendMenuW(menu, MF_STRING, command, Widen(text).c_str());
 }
 
 void CMainDlg::SetWindowIcon() {
