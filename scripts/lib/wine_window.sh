@@ -62,6 +62,7 @@ check_window() {  # tag, LC_ALL, expected caption
   sleep 5  # the search ends four receive timeouts after the last answer
   [ "$(search_requests "$log")" -eq 1 ] ||
     fail "Enter after start sent $(search_requests "$log") search requests, expected one"
+  DISPLAY=$display xdotool mousemove 1279 1023  # the pointer out of the picture
   window_screenshot "$id" "$window_shots/nodewright-$tag.png"
   echo "test-windows: $window_shots/nodewright-$tag.png"
 
