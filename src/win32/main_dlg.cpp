@@ -44,6 +44,9 @@ HWND CMainDlg::Create(HWND owner) {
                             reinterpret_cast<LPARAM>(this));
 }
 
+// The window object travels in WM_INITDIALOG's parameter and then in the dialog's user word:
+// integers that the platform hands back as pointers.
+// NOLINTBEGIN(performance-no-int-to-ptr)
 INT_PTR CALLBACK CMainDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -58,6 +61,7 @@ INT_PTR CALLBACK CMainDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, 
   }
   return result;
 }
+// NOLINTEND(performance-no-int-to-ptr)
 
 INT_PTR CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -67,6 +71,7 @@ INT_PTR CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_NOTIFY:
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the header travels in the parameter
       OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       return FALSE;
     case WM_SYSCOMMAND:
