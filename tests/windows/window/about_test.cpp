@@ -17,26 +17,35 @@
 namespace nw::win32::test {
 namespace {
 
+struct DialogSearch {
+  HWND besides;
+  HWND found;
+};
+
+BOOL CALLBACK TakeOtherDialog(HWND window, LPARAM context) {
+  auto* s = reinterpret_cast<DialogSearch*>(context);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (window == s->besides || std::wstring(name) != L"#32770" || !IsWindowVisible(window)) {
+    return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
 // Another dialog of this thread than `besides`, once it is up (the About box, the main window).
 HWND OtherDialog(HWND besides) {
-  struct Search {
-    HWND besides;
-    HWND found;
-  } search{besides, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(context);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (window == s->besides || std::wstring(name) != L"#32770" || !IsWindowVisible(window)) {
-          return TRUE;
-        }
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  DialogSearch search{besides, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), TakeOtherDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Closes the main window once its modal loop runs.
+void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (const HWND main = OtherDialog(nullptr)) {
+    KillTimer(nullptr, timer);
+    PostMessageW(main, WM_COMMAND, IDCANCEL, 0);
+  }
 }
 
 // What a timer saw of the About box while it was open (the box runs its own modal loop).
@@ -148,13 +157,7 @@ struct AppRun {
     };
     environment.beforeRun = [this](CMainDlg&) {
       ran = true;
-      // Closes the window once its modal loop runs.
-      SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        if (const HWND main = OtherDialog(nullptr)) {
-          KillTimer(nullptr, timer);
-          PostMessageW(main, WM_COMMAND, IDCANCEL, 0);
-        }
-      });
+      SetTimer(nullptr, 0, 20, CloseMainWindow);
     };
     CToolApp app(GetModuleHandleW(nullptr), std::move(environment));
     result = app.InitInstance();
