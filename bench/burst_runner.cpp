@@ -133,8 +133,8 @@ bool CountCliRows(const std::string& output, long long& rows, std::string& note)
 
 // Fills the consumer's own figures from what it printed and how it ended.
 void ReadConsumer(char consumer, ChildProcess& child, Measurement& m, std::int64_t& doneNs) {
-  std::int64_t firstByteNs = 0;
-  std::string output = child.ReadRest(180'000, firstByteNs);
+  std::int64_t firstLineEndNs = 0;
+  std::string output = child.ReadRest(180'000, firstLineEndNs);
   child.Wait(5'000);
   auto usage = TakeUsage(output);
   if (!usage.count("maxrss_kb")) {
@@ -145,7 +145,9 @@ void ReadConsumer(char consumer, ChildProcess& child, Measurement& m, std::int64
   m.maxRssKb = std::stol(usage["maxrss_kb"]);
   if (consumer == 'b') {
     m.ok = CountCliRows(output, m.received, m.note);
-    doneNs = firstByteNs;  // the JSON document is printed when the search completes
+    // The JSON document is one line, printed in pieces as rows arrive and closed when the
+    // search completes.
+    doneNs = firstLineEndNs;
     return;
   }
   auto pairs = ParseReportLine(output.substr(0, output.find('\n')));
@@ -220,8 +222,8 @@ void PrintWindowAtRest(const Config& c) {
   ChildProcess child;
   std::string error;
   if (!child.Start(ConsumerCommand(c, 'c'), {"QT_QPA_PLATFORM=offscreen"}, error)) return;
-  std::int64_t firstByteNs = 0;
-  std::string output = child.ReadRest(60'000, firstByteNs);
+  std::int64_t unused = 0;
+  std::string output = child.ReadRest(60'000, unused);
   child.Wait(5'000);
   TakeUsage(output);
   auto pairs = ParseReportLine(output);

@@ -62,7 +62,9 @@ bool ChildProcess::Fill(std::int64_t deadlineNs) {
     out_ = -1;
     return false;
   }
-  if (firstByteNs_ == 0) firstByteNs_ = MonotonicNs();
+  if (firstLineEndNs_ == 0 && std::memchr(chunk, '\n', static_cast<std::size_t>(got))) {
+    firstLineEndNs_ = MonotonicNs();
+  }
   buffer_.append(chunk, static_cast<std::size_t>(got));
   return true;
 }
@@ -80,11 +82,11 @@ std::optional<std::string> ChildProcess::ReadLine(int timeoutMs) {
   }
 }
 
-std::string ChildProcess::ReadRest(int timeoutMs, std::int64_t& firstByteNs) {
+std::string ChildProcess::ReadRest(int timeoutMs, std::int64_t& firstLineEndNs) {
   const std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(timeoutMs) * 1'000'000;
   while (Fill(deadline)) {
   }
-  firstByteNs = firstByteNs_;
+  firstLineEndNs = firstLineEndNs_;
   return std::move(buffer_);
 }
 

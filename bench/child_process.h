@@ -29,9 +29,10 @@ class ChildProcess {
              std::string& error);
   // The next whole line of output, or nothing at end of output or after timeoutMs.
   std::optional<std::string> ReadLine(int timeoutMs);
-  // Everything until the output ends (or timeoutMs); firstByteNs is the monotonic time the first
-  // byte arrived, 0 if none did.
-  std::string ReadRest(int timeoutMs, std::int64_t& firstByteNs);
+  // Everything until the output ends (or timeoutMs); firstLineEndNs is the monotonic time the
+  // end of the first line arrived, 0 if none did. A document printed as one line in pieces is
+  // whole at that moment.
+  std::string ReadRest(int timeoutMs, std::int64_t& firstLineEndNs);
   // Waits for the end (killing it after timeoutMs) and reports its usage.
   ChildUsage Wait(int timeoutMs);
   void Kill();
@@ -43,7 +44,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffer_;
-  std::int64_t firstByteNs_ = 0;
+  std::int64_t firstLineEndNs_ = 0;
 };
 
 }  // namespace nw::bench

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "dialog/resource_ids.h"
 #include "main_dlg.h"
 
 namespace nw::bench {
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   QTemporaryDir settings;  // the window reads its form from here; nothing of the user's
   nw::MainDlgOptions windowOptions;
-  windowOptions.settingsDirectory = [&settings] { return settings.path().toStdString(); };
+  // A directory is named with its trailing separator.
+  windowOptions.settingsDirectory = [&settings] { return settings.path().toStdString() + "/"; };
   windowOptions.chooseLanguage = [] { return false; };
   nw::CMainDlg window(windowOptions);
   window.show();

@@ -55,6 +55,40 @@ TEST(ParsePortArgument, ReadsZeroTo65535) {
   for (const auto& c : cases) EXPECT_EQ(ParsePortArgument(c.text), c.value) << c.text;
 }
 
+// A communication port is never taken modulo 65536, and 0 is no port.
+TEST(ParseCommPortArgument, ReadsOneTo65535) {
+  const struct {
+    const char* text;
+    std::optional<std::uint16_t> value;
+  } cases[] = {{"1", 1},      {"60000", 60000}, {"65535", 65535}, {"0", {}},  {"65536", {}},
+               {"65537", {}}, {"", {}},         {" 1", {}},       {"1x", {}}, {"-1", {}}};
+  for (const auto& c : cases) EXPECT_EQ(ParseCommPortArgument(c.text), c.value) << c.text;
+}
+
+TEST(ParseNumberArgument, ReadsDigitsWithinTheBounds) {
+  const struct {
+    const char* text;
+    std::uint32_t low, high;
+    std::optional<std::uint32_t> value;
+  } cases[] = {
+      {"1", 1, 10, 1},
+      {"10", 1, 10, 10},
+      {"0", 1, 10, {}},
+      {"11", 1, 10, {}},
+      {"007", 0, 10, 7},
+      {"4294967295", 0, 4294967295u, 4294967295u},
+      {"4294967296", 0, 4294967295u, {}},
+      {" 5", 0, 10, {}},
+      {"5 ", 0, 10, {}},
+      {"+5", 0, 10, {}},
+      {"", 0, 10, {}},
+      {"1e3", 0, 5000, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseNumberArgument(c.text, c.low, c.high), c.value) << c.text;
+  }
+}
+
 TEST(ParseWorkModeArgument, NamesInAnyCaseOrIndexes) {
   const struct {
     const char* text;
@@ -86,21 +120,51 @@ TEST(ParseModuleNameArgument, CountsBytesOfTheModuleCodePage) {
   }
 }
 
-TEST(ApplyChanges, ChangesOnlyTheGivenFields) {
-  ModuleParams before{"OLD", 0, 1, 2, 3, 4, 5, 6};
+// The message says why a name was refused.
+TEST(ModuleNameProblem, NamesTheReason) {
+  const struct {
+    std::string utf8;
+    bool chinese;
+    const char* says;
+  } cases[] = {
+      {"泵", false, "has a character the module code page (CP1252) cannot hold"},
+      {"twenty-two bytes long.", false, "is 22 bytes in the module code page (CP1252)"},
+      {"一二三四五六七八九十一", true, "is 22 bytes in the module code page (GBK)"},
+      {std::string("a\0b", 3), false, "holds a NUL character"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ParseModuleNameArgument(c.utf8, c.chinese).has_value()) << c.utf8;
+    EXPECT_NE(ModuleNameProblem(c.utf8, c.chinese).find(c.says), std::string::npos)
+        << ModuleNameProblem(c.utf8, c.chinese);
+  }
+}
+
+// What `set` writes: the block the module sent with the given fields changed, every other byte
+// (a mode byte no form could show, name bytes past the NUL) as it was.
+TEST(ApplyChanges, ChangesOnlyTheGivenFieldsOfTheBlockRead) {
+  const ModuleParams before{"OLD", 0, 1, 2, 3, 4, 5, 6};
+  ParamsBlock block = EncodeParamsBlock(before);
+  block[offset::kWorkMode - offset::kBody] = 0xFF;
+  block[offset::kName - offset::kBody + 20] = 0x7E;  // after the name's NUL
   ConfigChanges changes;
   changes.name = "NEW";
   changes.port = 60000;
   changes.targetIp = 0x0A000001;
-  ModuleParams after = before;
-  ApplyChanges(changes, after);
+  ApplyChanges(changes, block);
+
+  ModulePacket packet = BuildWriteRequest({}, block);
   ModuleParams expected = before;
   expected.name = "NEW";
+  expected.workMode = 3;  // 0xFF reads as UDP_Client
   expected.modulePort = 60000;
   expected.targetIp = 0x0A000001;
-  EXPECT_EQ(after, expected);
-  ApplyChanges(ConfigChanges{}, after);
-  EXPECT_EQ(after, expected);
+  EXPECT_EQ(DecodeModuleParams(packet), expected);
+  EXPECT_EQ(block[offset::kWorkMode - offset::kBody], 0xFF) << "the mode was not given";
+  EXPECT_EQ(block[offset::kName - offset::kBody + 20], 0) << "a new name fills its whole field";
+
+  const ParamsBlock changed = block;
+  ApplyChanges(ConfigChanges{}, block);
+  EXPECT_EQ(block, changed);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct Step {
   Lines out;                // the whole of stdout, line by line
   std::string errHas = "";  // a text stderr must contain; empty: anything
   const char* lang = "C.UTF-8";
+  std::string errLacks = "";  // a text stderr must not contain; empty: nothing
 };
 
 struct CliCase {
@@ -37,10 +38,11 @@ Config Changed(int n, void (*change)(Config&)) {
 const std::string kSearchJson =
     R"({"modules":[{"name":"SIM MODULE 1","ip":"192.168.1.101","mac":"02:00:00:00:00:01"},)"
     R"({"name":"SIM MODULE 2","ip":"192.168.1.102","mac":"02:00:00:00:00:02"}],)"
-    R"("status":"Operation status:Search device completed!"})";
+    R"("status":"Operation status:Search device completed!","outcome":"completed"})";
 
 const std::string kGetJson =
-    R"({"status":"Operation status:Successfully obtained configuration","module":)"
+    R"({"status":"Operation status:Successfully obtained configuration","outcome":"completed",)"
+    R"("module":)"
     R"({"name":"SIM MODULE 2","mode":"TCP_Server","mode_index":0,"ip":"192.168.1.102",)"
     R"("mask":"255.255.255.0","gateway":"192.168.1.1","port":8000,"target_ip":"192.168.1.10",)"
     R"("target_port":9000}})";
@@ -107,7 +109,7 @@ const std::vector<CliCase> kCases = {
      {{{"--json", "set", Mac(1), "--ip", "172.16.0.5", "--mask", "255.255.0.0", "--gateway",
         "172.16.0.1", "--target-port", "65535", "--mode", "1"},
        0,
-       {R"({"status":"Operation status:Configuration successful"})"}},
+       {R"({"status":"Operation status:Configuration successful","outcome":"completed"})"}},
       {{"get", Mac(1)},
        0,
        Join({kReadOk}, Changed(1,
@@ -119,30 +121,58 @@ const std::vector<CliCase> kCases = {
                                  c.mode = "TCP_Client";
                                })
                            .Printed())}}},
-    {"ResetAnswered", {"--modules", "2"}, {{{"reset", Mac(2)}, 0, {kResetOk}}}},
+    {"ResetAnswered",
+     {"--modules", "2"},
+     {{{"reset", Mac(2)}, 0, {kResetOk}, "", "C.UTF-8", "note:"},
+      {{"--json", "reset", Mac(2)},
+       0,
+       {R"({"status":"Operation status:Reset successful!","outcome":"completed","confirmed":true})"},
+       "",
+       "C.UTF-8",
+       "note:"}}},
+    // A resetting module may not answer: the reset counts as done, but says it is unconfirmed.
     {"ResetOfSilentModuleCountsAsDone",
      {"--modules", "2", "--fault", "2:silent"},
-     {{{"reset", Mac(2)}, 0, {kResetOk}}}},
+     {{{"reset", Mac(2)}, 0, {kResetOk}, "note: the module did not answer the reset"},
+      {{"--json", "reset", Mac(2)},
+       0,
+       {R"({"status":"Operation status:Reset successful!","outcome":"completed","confirmed":false})"},
+       "note: the module did not answer the reset"}}},
     {"ReadAnsweredWithLength40",
      {"--fault", "length=40"},
      {{{"get", Mac(1)}, 1, {kReadFailed}},
       {{"--json", "set", Mac(1), "--port", "1"},
        1,
-       {R"({"status":"Operation status:Failed to obtain configuration"})"}}}},
+       {R"({"status":"Operation status:Failed to obtain configuration","outcome":"failed"})"}},
+      {{"--json", "get", Mac(1)},
+       1,
+       {R"({"status":"Operation status:Failed to obtain configuration","outcome":"failed"})"}}}},
     {"WriteAnsweredWithAlteredEcho",
      {"--fault", "bad-echo"},
-     {{{"set", Mac(1), "--name", "X"}, 1, {kReadOk, kWriteFailed}}}},
+     {{{"set", Mac(1), "--name", "X"}, 1, {kReadOk, kWriteFailed}},
+      {{"--json", "set", Mac(1), "--name", "X"},
+       1,
+       {R"({"status":"Operation status:Configuration failed","outcome":"failed"})"}}}},
     {"SilentModuleOnGet",
      {"--modules", "2", "--fault", "2:silent"},
-     {{{"get", Mac(2)}, 1, {kPrefix}},
+     {{{"get", Mac(2)}, 1, {kPrefix}, "no module with MAC " + Mac(2) + " answered"},
+      {{"--json", "get", Mac(2)},
+       1,
+       {R"({"status":"Operation status:","outcome":"no_answer"})"},
+       "no module with MAC " + Mac(2) + " answered"},
       {{"get", Mac(1)}, 0, Join({kReadOk}, Config::Of(1).Printed())}}},
     {"GetOfUnknownMac", {}, {{{"get", "0A:1B:2C:3D:4E:5F"}, 1, {kPrefix}}}},
     {"ResetAnsweredWithAnotherCode",
      {"--fault", "other-code"},
-     {{{"reset", Mac(1)}, 1, {kPrefix}}}},
+     {{{"reset", Mac(1)}, 1, {kPrefix}},
+      {{"--json", "reset", Mac(1)}, 1, {R"({"status":"Operation status:","outcome":"aborted"})"}}}},
     {"LocalPortTaken",
      {},
      {{{"--local-port", "{taken-port}", "search"}, 1, {kPrefix + "bind error : 98"}},
+      {{"--json", "--local-port", "{taken-port}", "search"},
+       1,
+       {R"({"modules":[],"status":"Operation status:bind error : 98","outcome":"bind_error",)"
+        R"("error":98})"}},
       {{"search"}, 0, {kSearching, Row(1), kSearchDone}}}},
     {"ChineseNameRoundTrip",
      {"--modules", "2"},
@@ -159,12 +189,34 @@ const std::vector<CliCase> kCases = {
        "zh_CN.UTF-8"},
       {{"--json", "get", Mac(2)},
        0,
-       {R"({"status":"操作状态:获取配置成功","module":{"name":"一号泵站","mode":"TCP_Server",)"
+       {R"({"status":"操作状态:获取配置成功","outcome":"completed","module":{"name":"一号泵站",)"
+        R"("mode":"TCP_Server",)"
         R"("mode_index":0,"ip":"192.168.1.102","mask":"255.255.255.0","gateway":"192.168.1.1",)"
         R"("port":8000,"target_ip":"192.168.1.10","target_port":9000}})"},
        "",
        "zh_CN.UTF-8"},
       {{"set", Mac(1), "--name", "泵"}, 2, {}, "--name"}}},
+    // Scripts read "outcome": the same code whatever the language of "status".
+    {"OutcomeIsTheSameInBothLanguages",
+     {"--fault", "silent"},
+     {{{"--json", "search"},
+       1,
+       {R"({"modules":[],"status":"Operation status:Receive failed...","outcome":"no_answer"})"}},
+      {{"--json", "search"},
+       1,
+       {R"({"modules":[],"status":"操作状态:接收失败...","outcome":"no_answer"})"},
+       "",
+       "zh_CN.UTF-8"},
+      {{"--json", "get", Mac(1)},
+       1,
+       {R"({"status":"操作状态:","outcome":"no_answer"})"},
+       "",
+       "zh_CN.UTF-8"},
+      {{"--json", "reset", Mac(1)},
+       0,
+       {R"({"status":"操作状态:复位成功!","outcome":"completed","confirmed":false})"},
+       "note:",
+       "zh_CN.UTF-8"}}},
     {"BadUsageSendsNothing",
      {"--fault", "bad-echo"},
      {{{"get", "02:00:00:00:00"}, 2, {}, "MAC"},
@@ -175,8 +227,10 @@ const std::vector<CliCase> kCases = {
       {{"set", Mac(1), "--port", "65536"}, 2, {}, "--port"},
       {{"set", Mac(1), "--name", "twenty-two bytes long."}, 2, {}, "--name"},
       {{"frobnicate"}, 2, {}, ""},
-      {{"--local-port", "0", "search"}, 2, {kBadPort}},
-      {{"--device-port", "x", "reset", Mac(1)}, 2, {kBadPort}},
+      {{"--local-port", "0", "search"}, 2, {}, "--local-port"},
+      {{"--local-port", "65536", "search"}, 2, {}, "--local-port"},
+      {{"--device-port", "x", "reset", Mac(1)}, 2, {}, "--device-port"},
+      {{"--json", "--device-port", "0", "get", Mac(1)}, 2, {}, "--device-port"},
       {{"--adapter", "99", "search"}, 2, {}, "--adapter"}}},
 };
 
@@ -257,6 +311,9 @@ TEST_P(CliCaseTest, PrintsAndExitsAsExpected) {
     EXPECT_EQ(r.exitCode, step.exitCode);
     EXPECT_EQ(r.OutLines(), step.out);
     EXPECT_NE(r.err.find(step.errHas), std::string::npos);
+    if (!step.errLacks.empty()) {
+      EXPECT_EQ(r.err.find(step.errLacks), std::string::npos);
+    }
     // Bad usage sends nothing; everything else reaches the modules.
     const int heard = RequestsIn(simLog);
     if (step.exitCode == 2) {

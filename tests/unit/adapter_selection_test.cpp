@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_window.h"
+#include <algorithm>
+
+#include "support/loopback.h"
 
 namespace nw {
 namespace {
@@ -15,8 +17,7 @@ std::vector<NetworkAdapter> ThreeAdapters() {
 
 class AdapterSelectionTest : public ::testing::Test {
  protected:
-  test::FakeWindow window;
-  ExchangeContext context{window};
+  ExchangeContext context{[](std::function<void()>) {}};
   std::vector<NetworkAdapter> adapters = ThreeAdapters();
   AdapterLister lister = [this] { return std::optional(adapters); };
 };
@@ -43,6 +44,19 @@ TEST_F(AdapterSelectionTest, ChangingTheSelectionChoosesTheAdapterNowAtThatPosit
 
   OnAdapterChanged(context, 1, 0, lister);  // an empty adapter list: nothing happens
   EXPECT_EQ(context.adapter.ip, "");
+}
+
+// The socket was bound for the adapter chosen before: the next exchange opens a new one.
+TEST_F(AdapterSelectionTest, ChangingTheSelectionClosesTheOpenSocket) {
+  context.adapter = test::LoopbackAdapter();
+  context.localPort = test::FreeLoopbackPort();
+  ASSERT_FALSE(OpenExchangeSocket(context).has_value());
+  ASSERT_TRUE(context.SocketOpen());
+  OnAdapterChanged(context, 0, 0, lister);  // an empty list: the socket stays as it is
+  EXPECT_TRUE(context.SocketOpen());
+  OnAdapterChanged(context, 0, 3, lister);
+  EXPECT_FALSE(context.SocketOpen());
+  EXPECT_EQ(context.adapter.device, "lo");
 }
 
 TEST_F(AdapterSelectionTest, NoListFromThePlatform) {

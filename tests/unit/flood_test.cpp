@@ -10,11 +10,13 @@
 #include <random>
 #include <thread>
 
-#include "operations/search.h"
-#include "protocol/exchange.h"
-#include "support/fake_window.h"
+#include "dialog/main_dlg_presenter.h"
+#include "dialog/resource_ids.h"
+#include "dialog/text_catalogue.h"
+#include "support/fake_view.h"
 #include "support/loopback.h"
 #include "support/packets.h"
+#include "support/presenter_environment.h"
 
 namespace nw {
 namespace {
@@ -50,16 +52,18 @@ long PeakRssKiB() {
 }
 
 TEST(FloodTest, JunkFloodDuringASearchAddsNothingAndTheSearchEndsAfterIt) {
-  test::FakeWindow window;
+  test::FakeView view;
   test::LoopbackPeer peer;
   const std::uint16_t localPort = test::FreeLoopbackPort();
-  window.texts[IDC_DEVICE_PORT] = std::to_string(peer.port());
-  window.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
-  ExchangeContext context{window, {kTimeout, kExtraWaits}};
-  context.adapter = test::LoopbackAdapter();
+  MainDlgPresenter presenter(view, test::TestEnvironment({kTimeout, kExtraWaits}));
+  presenter.OnInitDialog();
+  view.texts[IDC_DEVICE_PORT] = std::to_string(peer.port());
+  view.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
+  view.statusHistory.clear();
+  ExchangeContext& context = presenter.exchange();
   const long rssBefore = PeakRssKiB();
 
-  OnSearch(context);
+  presenter.OnSearch();
   ASSERT_TRUE(peer.Receive(2s).has_value()) << "no search request";
   std::atomic<bool> flooding{true};
   Clock::time_point floodEnd;
@@ -75,19 +79,19 @@ TEST(FloodTest, JunkFloodDuringASearchAddsNothingAndTheSearchEndsAfterIt) {
     floodEnd = Clock::now();
     flooding = false;
   });
-  const bool ended = window.queue.RunUntil([&] { return !context.busy() && !flooding; }, 60s);
+  const bool ended = view.queue.RunUntil([&] { return !context.busy() && !flooding; }, 60s);
   flood.join();
   ASSERT_TRUE(ended) << "the search did not end after the flood";
   const auto quiet = Clock::now() - floodEnd;
 
   const std::vector<ModuleRow> expected = {{"Pump", "10.0.0.1", "00:00:00:00:00:01"},
                                            {"Valve", "10.0.0.2", "00:00:00:00:00:02"}};
-  EXPECT_EQ(window.rows, expected);
+  EXPECT_EQ(view.rows, expected);
   EXPECT_EQ(
-      window.statusHistory,
+      view.statusHistory,
       (std::vector<std::string>{"Operation status:", "Operation status:Searching for devices...",
                                 "Operation status:Search device completed!"}));
-  EXPECT_TRUE(window.IsEnabled(IDC_SEARCH_MODULE));
+  EXPECT_TRUE(view.IsEnabled(IDC_SEARCH_MODULE));
   // The end needs the silence of the last waits, counted from the flood's last datagram.
   EXPECT_GE(quiet, kTimeout * kExtraWaits);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -93,6 +93,58 @@ TEST(PacketTest, WorkModeBytes) {
   }
 }
 
+// The one work-mode rule: a module's byte as the form shows it, a form index as it is sent.
+TEST(PacketTest, WorkModeRule) {
+  const struct {
+    std::uint8_t byte;
+    int shown;
+  } fromByte[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {7, 3}, {0x80, 3}, {0xFF, 3}};
+  for (const auto& c : fromByte) EXPECT_EQ(WorkModeFromByte(c.byte), c.shown) << int{c.byte};
+  const struct {
+    int index;
+    std::uint8_t sent;
+    bool isIndex;
+  } toByte[] = {{0, 0, true},      {1, 1, true},     {2, 2, true},       {3, 3, true},
+                {-1, 0xFF, false}, {4, 0xFF, false}, {255, 0xFF, false}, {-256, 0xFF, false}};
+  for (const auto& c : toByte) {
+    EXPECT_EQ(WorkModeByte(c.index), c.sent) << c.index;
+    EXPECT_EQ(IsWorkModeIndex(c.index), c.isIndex) << c.index;
+  }
+}
+
+// The block as it travels: byte for byte the golden reply's bytes 24-65.
+TEST(PacketTest, ParamsBlockGoldenBytes) {
+  const ParamsBlock block = EncodeParamsBlock(GoldenParams());
+  const ModulePacket golden = GoldenReadReply();
+  for (std::size_t i = 0; i < kParamsSize; ++i) {
+    EXPECT_EQ(block[i], golden.bytes[offset::kBody + i]) << "byte " << i;
+  }
+  EXPECT_EQ(ParamsBlockOf(golden), block);
+  ModulePacket beyond = golden;  // a byte past the block is not part of it
+  beyond.bytes[offset::kBody + kParamsSize] = 0x99;
+  EXPECT_EQ(ParamsBlockOf(beyond), block);
+}
+
+// A write request carries the given block exactly, whatever its bytes, with length 42.
+TEST(PacketTest, WriteRequestCarriesTheBlockItIsGiven) {
+  const MacAddress mac = GoldenReadReply().mac();
+  ModulePacket expected = GoldenReadReply();
+  expected.bytes[offset::kCommand] = CMD_SET_CONFIG;
+  EXPECT_EQ(BuildWriteRequest(mac, EncodeParamsBlock(GoldenParams())), expected);
+
+  ParamsBlock odd;
+  for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<std::uint8_t>(0xFF - i);
+  const ModulePacket request = BuildWriteRequest(mac, odd);
+  EXPECT_TRUE(HasMagic(request));
+  EXPECT_EQ(request.command(), CMD_SET_CONFIG);
+  EXPECT_EQ(request.mac(), mac);
+  EXPECT_EQ(request.length(), kParamsSize);
+  EXPECT_EQ(ParamsBlockOf(request), odd);
+  for (std::size_t i = offset::kBody + kParamsSize; i < kPacketSize; ++i) {
+    ASSERT_EQ(request.bytes[i], 0) << "byte " << i;
+  }
+}
+
 TEST(PacketTest, FullNameHasNoNulAndReadsBackWhole) {
   ModuleParams params = GoldenParams();
   params.name = "ABCDEFGHIJKLMNOPQRSTU";  // 21 bytes

@@ -1,15 +1,11 @@
-// The reply handlers as functions of (request, reply): what they decide and what the window
-// shows once their updates are applied.
+// The reply handlers as functions of (request, reply): what they return and what they find.
 #include <gtest/gtest.h>
 
 #include "operations/addressed_commands.h"
 #include "operations/search.h"
-#include "support/fake_window.h"
 
 namespace nw {
 namespace {
-
-using test::FakeWindow;
 
 const MacAddress kMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
 const ModuleParams kParams{"Pump", 1, 0xC0A80107, 0xFFFFFF00, 0xC0A80101, 1124, 0xC0A80102, 2000};
@@ -20,17 +16,12 @@ ModulePacket ReplyTo(const ModulePacket& request) {
   return reply;
 }
 
-struct Outcome {
-  int result;
-  std::string status;  // the Status line once the updates are applied; "" when nothing reported
-};
-
-Outcome Handle(ReplyHandler handler, const ModulePacket& request, const ModulePacket& reply,
-               FakeWindow& window) {
-  WindowUpdates ui;
-  const int result = handler(request, reply, ui);
-  ui.ApplyTo(window);
-  return {result, window.status()};
+// A datagram of `size` bytes as received: the packet holds only those bytes.
+ReceivedDatagram Received(const ModulePacket& packet, std::size_t size = kPacketSize) {
+  ReceivedDatagram d;
+  d.packet = ModulePacket::FromDatagram(packet.bytes.data(), size);
+  d.size = size;
+  return d;
 }
 
 TEST(ReplyHandlersTest, ReadReply) {
@@ -38,67 +29,106 @@ TEST(ReplyHandlersTest, ReadReply) {
   ModulePacket good = ReplyTo(request);
   good.bytes[offset::kLength] = kParamsSize;
   EncodeModuleParams(kParams, good);
+  good.bytes[offset::kBody + kParamsSize] = 0x77;  // past the block: not part of it
 
-  struct Case {
-    const char* what;
-    ModulePacket reply;
-    int result;
-    std::string status;
-    bool formFilled;
-  };
-  ModulePacket wrongCode = good, wrongMac = good, length40 = good;
+  ModulePacket wrongCode = good, wrongMac = good, length40 = good, length0 = good;
   wrongCode.bytes[offset::kCommand] = CMD_SET_CONFIG | REPLY_BIT;
   wrongMac.bytes[offset::kMac + 5] ^= 1;
   length40.bytes[offset::kLength] = 40;
-  const Case cases[] = {
-      {"matching", good, REPLY_DONE, "Operation status:Successfully obtained configuration", true},
-      {"wrong code", wrongCode, REPLY_IGNORED, "", false},
-      {"wrong mac", wrongMac, REPLY_IGNORED, "", false},
-      {"length 40", length40, REPLY_ABORT, "Operation status:Failed to obtain configuration",
-       false},
+  length0.bytes[offset::kLength] = 0;
+  const struct {
+    const char* what;
+    ReceivedDatagram reply;
+    int result;
+    bool config;
+    bool failed;
+  } cases[] = {
+      {"matching", Received(good), REPLY_DONE, true, false},
+      {"matching, the block and not a byte more", Received(good, offset::kBody + kParamsSize),
+       REPLY_DONE, true, false},
+      {"wrong code", Received(wrongCode), REPLY_IGNORED, false, false},
+      {"wrong mac", Received(wrongMac), REPLY_IGNORED, false, false},
+      {"length 40", Received(length40), REPLY_ABORT, false, true},
+      {"length 0", Received(length0), REPLY_ABORT, false, true},
+      {"length 42 but only the header", Received(good, offset::kBody), REPLY_ABORT, false, true},
+      {"length 42 but one byte short", Received(good, offset::kBody + kParamsSize - 1), REPLY_ABORT,
+       false, true},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeWindow window;
-    window.rows = {{"old", "1.2.3.4", FormatMacText(kMac)}};
-    const Outcome o = Handle(OnReadReply, request, c.reply, window);
-    EXPECT_EQ(o.result, c.result);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(window.formWrites, c.formFilled ? 1 : 0);
-    if (c.formFilled) {
-      EXPECT_EQ(window.form, kParams);
+    ReadAnswer answer;
+    EXPECT_EQ(OnReadReply(request, c.reply, answer), c.result);
+    EXPECT_EQ(answer.failed, c.failed);
+    ASSERT_EQ(answer.config.has_value(), c.config);
+    if (c.config) {
+      EXPECT_EQ(answer.config->params, kParams);
+      EXPECT_EQ(answer.config->block, ParamsBlockOf(good));
     }
   }
+}
+
+// A module answering 0x82 for the right MAC with length 42, but in a datagram of 24 bytes.
+TEST(ReplyHandlersTest, AShortReadAnswerFails) {
+  const ModulePacket request = BuildRequest(CMD_GET_CONFIG, kMac);
+  ModulePacket header = ReplyTo(request);
+  header.bytes[offset::kLength] = kParamsSize;
+  ReadAnswer answer;
+  EXPECT_EQ(OnReadReply(request, Received(header, 24), answer), REPLY_ABORT);
+  EXPECT_TRUE(answer.failed);
+  EXPECT_FALSE(answer.config.has_value());
+}
+
+// The block's bytes are kept exactly, even those the decoded form cannot hold.
+TEST(ReplyHandlersTest, ReadReplyKeepsTheBlocksVeryBytes) {
+  const ModulePacket request = BuildRequest(CMD_GET_CONFIG, kMac);
+  ModulePacket reply = ReplyTo(request);
+  reply.bytes[offset::kLength] = kParamsSize;
+  for (std::size_t i = 0; i < kParamsSize; ++i) {
+    reply.bytes[offset::kBody + i] = static_cast<std::uint8_t>(0xC0 + i);
+  }
+  ReadAnswer answer;
+  ASSERT_EQ(OnReadReply(request, Received(reply), answer), REPLY_DONE);
+  ASSERT_TRUE(answer.config.has_value());
+  for (std::size_t i = 0; i < kParamsSize; ++i) {
+    EXPECT_EQ(answer.config->block[i], 0xC0 + i) << i;
+  }
+  EXPECT_EQ(answer.config->params.workMode, 3) << "mode byte 0xD5 shows as UDP_Client";
 }
 
 TEST(ReplyHandlersTest, WriteReplyComparesEveryEchoedByte) {
   const ModulePacket request = BuildRequest(CMD_SET_CONFIG, kMac, &kParams);
   const ModulePacket echo = ReplyTo(request);
   {
-    FakeWindow window;
-    const Outcome o = Handle(OnWriteReply, request, echo, window);
-    EXPECT_EQ(o.result, REPLY_DONE);
-    EXPECT_EQ(o.status, "Operation status:Configuration successful");
+    bool echoed = false;
+    EXPECT_EQ(OnWriteReply(request, echo, echoed), REPLY_DONE);
+    EXPECT_TRUE(echoed);
   }
   for (std::size_t i = offset::kBody; i < offset::kBody + kParamsSize; ++i) {
     ModulePacket altered = echo;
     altered.bytes[i] ^= 0x40;
-    FakeWindow window;
-    const Outcome o = Handle(OnWriteReply, request, altered, window);
-    EXPECT_EQ(o.result, REPLY_ABORT) << "byte " << i;
-    EXPECT_EQ(o.status, "Operation status:Configuration failed") << "byte " << i;
-    EXPECT_EQ(window.formWrites, 0);
+    bool echoed = true;
+    EXPECT_EQ(OnWriteReply(request, altered, echoed), REPLY_ABORT) << "byte " << i;
+    EXPECT_FALSE(echoed) << "byte " << i;
   }
   ModulePacket beyond = echo;  // bytes past the 42-byte block are not compared
   beyond.bytes[offset::kBody + kParamsSize] = 0x99;
-  FakeWindow window;
-  EXPECT_EQ(Handle(OnWriteReply, request, beyond, window).result, REPLY_DONE);
   ModulePacket otherMac = echo;
   otherMac.bytes[offset::kMac] ^= 1;
-  EXPECT_EQ(Handle(OnWriteReply, request, otherMac, window).result, REPLY_IGNORED);
   ModulePacket readCode = echo;
   readCode.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
-  EXPECT_EQ(Handle(OnWriteReply, request, readCode, window).result, REPLY_IGNORED);
+  const struct {
+    const char* what;
+    ModulePacket reply;
+    int result;
+  } others[] = {{"beyond the block", beyond, REPLY_DONE},
+                {"other module", otherMac, REPLY_IGNORED},
+                {"read code", readCode, REPLY_IGNORED},
+                {"the request itself", request, REPLY_IGNORED}};
+  for (const auto& c : others) {
+    bool echoed = false;
+    EXPECT_EQ(OnWriteReply(request, c.reply, echoed), c.result) << c.what;
+    EXPECT_EQ(echoed, c.result == REPLY_DONE) << c.what;
+  }
 }
 
 TEST(ReplyHandlersTest, ResetReplyAbortsOnAnythingButItsAnswer) {
@@ -106,7 +136,7 @@ TEST(ReplyHandlersTest, ResetReplyAbortsOnAnythingButItsAnswer) {
   ModulePacket search = ReplyTo(request), otherMac = ReplyTo(request);
   search.bytes[offset::kCommand] = CMD_SEARCH | REPLY_BIT;
   otherMac.bytes[offset::kMac + 2] ^= 1;
-  struct Case {
+  const struct {
     const char* what;
     ModulePacket reply;
     int result;
@@ -114,46 +144,30 @@ TEST(ReplyHandlersTest, ResetReplyAbortsOnAnythingButItsAnswer) {
                {"search code", search, REPLY_ABORT},
                {"other module", otherMac, REPLY_ABORT},
                {"the request itself", request, REPLY_ABORT}};
-  for (const Case& c : cases) {
-    FakeWindow window;
-    const Outcome o = Handle(OnResetReply, request, c.reply, window);
-    EXPECT_EQ(o.result, c.result) << c.what;
-    EXPECT_EQ(o.status, "") << c.what << ": the worker reports a reset, not the handler";
+  for (const auto& c : cases) {
+    EXPECT_EQ(OnResetReply(request, c.reply), c.result) << c.what;
   }
 }
 
-TEST(ReplyHandlersTest, SearchReplyAddsARowPerAnswer) {
+TEST(ReplyHandlersTest, SearchReplyFindsAModulePerAnswer) {
   const ModulePacket request = BuildRequest(CMD_SEARCH);
   ModulePacket answer = ReplyTo(request);
   answer.bytes[offset::kMac] = 0xAB;
-  const std::string body("192.168.1.50\0Line 4\0", 20);
+  answer.bytes[offset::kMac + 5] = 0x01;
+  const std::string body("192.168.1.50\0Line 4\xB1\0", 21);
   std::copy(body.begin(), body.end(), answer.bytes.begin() + offset::kBody);
-  FakeWindow window;
-  EXPECT_EQ(Handle(OnSearchReply, request, answer, window).result, REPLY_DONE);
+  std::vector<FoundModule> found = {{{9}, "kept", "kept"}};
+  EXPECT_EQ(OnSearchReply(request, answer, found), REPLY_DONE);
   ModulePacket read = answer;
   read.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
-  EXPECT_EQ(Handle(OnSearchReply, request, read, window).result, REPLY_IGNORED);
-  ASSERT_EQ(window.rows.size(), 1u);
-  EXPECT_EQ(window.rows[0], (ModuleRow{"Line 4", "192.168.1.50", "AB:00:00:00:00:00"}));
-}
-
-TEST(ReplyHandlersTest, RefreshChangesTheFirstRowCarryingTheMac) {
-  FakeWindow window;
-  window.rows = {{"a", "1.1.1.1", "00:00:00:00:00:01"},
-                 {"b", "2.2.2.2", "0a:1b:2c:3d:4e:5f"},
-                 {"c", "3.3.3.3", FormatMacText(kMac)}};
-  window.selectedRow = 2;
-  ModulePacket reply = ReplyTo(BuildRequest(CMD_GET_CONFIG, kMac));
-  EncodeModuleParams(kParams, reply);
-  RefreshModuleRow(window, reply);
-  EXPECT_EQ(window.rows[0].name, "a");
-  EXPECT_EQ(window.rows[1], (ModuleRow{"Pump", "192.168.1.7", "0a:1b:2c:3d:4e:5f"}));
-  EXPECT_EQ(window.rows[2].name, "c");
-
-  reply.bytes[offset::kMac] = 0x77;  // no row carries it: nothing changes
-  const auto before = window.rows;
-  RefreshModuleRow(window, reply);
-  EXPECT_EQ(window.rows, before);
+  EXPECT_EQ(OnSearchReply(request, read, found), REPLY_IGNORED);
+  ModulePacket request2 = answer;  // a search request heard back is no answer
+  request2.bytes[offset::kCommand] = CMD_SEARCH;
+  EXPECT_EQ(OnSearchReply(request, request2, found), REPLY_IGNORED);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].ip, "kept") << "what was found before stays";
+  // The texts stay the module's bytes; they are decoded where they are shown.
+  EXPECT_EQ(found[1], (FoundModule{{0xAB, 0, 0, 0, 0, 0x01}, "192.168.1.50", "Line 4\xB1"}));
 }
 
 }  // namespace

@@ -13,10 +13,8 @@
 
 #include "operations/settings_commands.h"
 #include "protocol/codepage.h"
-#include "protocol/platform.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
-#include "support/fake_window.h"
+#include "protocol/decimal.h"
+#include "protocol/udp_socket.h"
 
 namespace nw {
 namespace {
@@ -68,30 +66,18 @@ const char kDefaultFile[] =
     "dest_ip=192.168.1.3\n"
     "dest_port=1124\n";
 
-TEST_F(SettingsTest, FirstRunShowsDefaultsAndSaveWritesTheEightKeysInOrder) {
-  test::FakeWindow window;
-  LoadSettings(window, dir_);
-  EXPECT_EQ(window.form, kDefaults);
-  EXPECT_EQ(window.formWrites, 1);
-
-  SaveSettings(window, dir_);
+TEST_F(SettingsTest, FirstRunGivesDefaultsAndSaveWritesTheEightKeysInOrder) {
+  EXPECT_EQ(LoadSettings(dir_), kDefaults);
+  EXPECT_EQ(DefaultSettings(), kDefaults);
+  EXPECT_EQ(SaveSettings(dir_, kDefaults), Outcome{OutcomeCode::kCompleted});
   EXPECT_EQ(ReadFile(), kDefaultFile);
-  EXPECT_EQ(window.status(), ComposeStatus(Text(TextId::SaveSucceeded)));
-  EXPECT_TRUE(window.messageBoxes.empty());
 }
 
 TEST_F(SettingsTest, WithoutADirectoryLoadGivesDefaultsAndSaveFails) {
-  for (bool chinese : {false, true}) {
-    UseChinese = chinese;
-    test::FakeWindow window;
-    window.form.name = "changed";
-    LoadSettings(window, std::nullopt);
-    EXPECT_EQ(window.form, kDefaults);
-    SaveSettings(window, std::nullopt);
-    EXPECT_EQ(window.messageBoxes, std::vector<std::string>{chinese ? "保存失败" : "Save failed"});
-    EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
-  }
-  UseChinese = false;
+  EXPECT_EQ(LoadSettings(std::nullopt), kDefaults);
+  ModuleParams form = kDefaults;
+  form.name = "changed";
+  EXPECT_EQ(SaveSettings(std::nullopt, form), Outcome{OutcomeCode::kSaveFailed});
 }
 
 TEST_F(SettingsTest, NameKeyAndSectionMatchInAnyCase) {
@@ -107,7 +93,8 @@ TEST_F(SettingsTest, NameKeyAndSectionMatchInAnyCase) {
 }
 
 TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
-  const std::string chinese = Utf8ToModuleBytes("串口服务器模块一二三四", true).value_or("");
+  const std::string chinese =
+      Utf8ToModuleBytes("串口服务器模块一二三四", CodePage::kGbk).value_or("");
   ASSERT_EQ(chinese.size(), 22u);  // eleven characters: one too many
   const std::string tenChinese = chinese.substr(0, 20);
   const ModuleParams forms[] = {
@@ -118,13 +105,8 @@ TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
   };
   for (const ModuleParams& form : forms) {
     SCOPED_TRACE(form.name);
-    test::FakeWindow window;
-    window.form = form;
-    SaveSettings(window, dir_);
-    ASSERT_EQ(window.status(), ComposeStatus(Text(TextId::SaveSucceeded)));
-    test::FakeWindow next;
-    LoadSettings(next, dir_);
-    EXPECT_EQ(next.form, form);
+    ASSERT_EQ(SaveSettings(dir_, form), Outcome{OutcomeCode::kCompleted});
+    EXPECT_EQ(LoadSettings(dir_), form);
   }
 }
 
@@ -259,7 +241,7 @@ TEST_F(SettingsTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
 #endif
 
 // Places no one can write to, root included.
-TEST_F(SettingsTest, UnwritablePlacesReportSaveFailed) {
+TEST_F(SettingsTest, UnwritablePlacesFailTheSave) {
   WriteFile("not a directory");
   const std::vector<std::string> places = {path() + "/", dir_ + "missing/",
 #ifndef _WIN32
@@ -269,20 +251,8 @@ TEST_F(SettingsTest, UnwritablePlacesReportSaveFailed) {
   for (const std::string& place : places) {
     SCOPED_TRACE(place);
     EXPECT_FALSE(SaveSettingsFile(place + kSettingsFileName, kDefaults));
-    test::FakeWindow window;
-    SaveSettings(window, place);
-    EXPECT_EQ(window.messageBoxes, std::vector<std::string>{"Save failed"});
-    EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
+    EXPECT_EQ(SaveSettings(place, kDefaults), Outcome{OutcomeCode::kSaveFailed});
   }
-}
-
-TEST_F(SettingsTest, AFormThatDoesNotReadSavesNothing) {
-  test::FakeWindow window;
-  window.formReads = false;
-  SaveSettings(window, dir_);
-  EXPECT_FALSE(fs::exists(path()));
-  EXPECT_TRUE(window.messageBoxes.empty());
-  EXPECT_EQ(window.statusHistory, std::vector<std::string>{ComposeStatus("")});
 }
 
 // What glibc's strtol makes of the text, as the profile reader's rule: negative 0, capped.
@@ -298,6 +268,7 @@ TEST_F(SettingsTest, IntegersReadLikeTheProfileReader) {
   for (const std::string& text : texts) {
     SCOPED_TRACE("'" + text + "'");
     EXPECT_EQ(ReadProfileUnsigned(text), ReferenceInteger(text));
+    EXPECT_EQ(ReadUnsignedDecimal(text, DecimalRule::kProfile), ReferenceInteger(text));
     EXPECT_EQ(LoadValue("dest_port", text).targetPort, ReferenceInteger(text));
   }
   EXPECT_EQ(LoadValue("work_type", "abc").workMode, 0);
@@ -326,7 +297,7 @@ TEST_F(SettingsTest, AddressesReadByInetAddrRules) {
   for (const std::string& text : texts) {
     SCOPED_TRACE("'" + text + "'");
     // The profile reader hands inet_addr at most 15 characters.
-    const std::uint32_t expected = ntohl(inet_addr(text.substr(0, 15).c_str()));
+    const std::uint32_t expected = InetAddr(text.substr(0, 15));
     EXPECT_EQ(ReadProfileAddress(text), expected);
     EXPECT_EQ(LoadValue("module_ip", text).moduleIp, expected);
   }

@@ -1,8 +1,8 @@
+// The text catalogue, the choice of language and the one UTF-8 cutter.
 #include <gtest/gtest.h>
 
-#include "protocol/codepage.h"
-#include "protocol/status_report.h"
-#include "protocol/text_catalogue.h"
+#include "dialog/text_catalogue.h"
+#include "protocol/utf8.h"
 
 namespace nw {
 namespace {
@@ -41,44 +41,27 @@ TEST(TextTest, EveryTextExistsInBothLanguages) {
   EXPECT_STREQ(Text(TextId::AboutMenuItem, false), "关于 Talmira(&A)...");
 }
 
-TEST(StatusTest, PrefixThenMessageCutToTheBufferOnACharacterBoundary) {
-  UseChinese = false;
-  EXPECT_EQ(ComposeStatus(""), "Operation status:");
-  EXPECT_EQ(ComposeStatus("100% %s %n"), "Operation status:100% %s %n") << "never a format";
+TEST(TextTest, TheGlobalLanguageChoosesTheText) {
   UseChinese = true;
-  EXPECT_EQ(ComposeStatus("复位成功!"), "操作状态:复位成功!");
-  std::string many;
-  for (int i = 0; i < 400; ++i) many += "接";
-  const std::string cut = ComposeStatus(many);
-  const std::size_t prefix = std::string("操作状态:").size();
+  EXPECT_STREQ(Text(TextId::SaveFailed), "保存失败");
   UseChinese = false;
-  EXPECT_LE(cut.size(), kStatusBufferSize - 1);
-  EXPECT_GT(cut.size(), kStatusBufferSize - 4);
-  EXPECT_EQ((cut.size() - prefix) % 3, 0u) << "a character was split";
-  EXPECT_EQ(FormatErrorReport("bind", 98), "bind error : 98");
+  EXPECT_STREQ(Text(TextId::SaveFailed), "Save failed");
 }
 
-TEST(CodePageTest, ModuleNamesRoundTripInTheLanguagesCodePage) {
-  const std::string tenChinese = "一二三四五六七八九十";
-  const auto gbk = Utf8ToModuleBytes(tenChinese, true);
-  ASSERT_TRUE(gbk.has_value());
-  EXPECT_EQ(gbk->size(), 20u);
-  EXPECT_EQ(ModuleBytesToUtf8(*gbk, true), tenChinese);
-
-  const auto latin = Utf8ToModuleBytes("Café €", false);
-  ASSERT_TRUE(latin.has_value());
-  EXPECT_EQ(*latin, "Caf\xE9 \x80");
-  EXPECT_EQ(ModuleBytesToUtf8(*latin, false), "Café €");
-
-  EXPECT_FALSE(Utf8ToModuleBytes("一", false).has_value()) << "no place in Windows-1252";
-  EXPECT_FALSE(Utf8ToModuleBytes("\xFF\xFE", true).has_value()) << "not UTF-8";
-  // Bytes that do not decode are shown as U+FFFD, the rest as they are.
-  EXPECT_EQ(ModuleBytesToUtf8("A\x81"
-                              "B",
-                              false),
-            "A\xEF\xBF\xBD"
-            "B");
-  EXPECT_EQ(ModuleBytesToUtf8(std::string("\xB0", 1), true), "\xEF\xBF\xBD");
+TEST(CutUtf8Test, CutsAtTheLimitWithoutSplittingACharacter) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string cut;
+  } cases[] = {
+      {"abc", 5, "abc"}, {"abc", 3, "abc"}, {"abcd", 3, "abc"}, {"", 0, ""},
+      {"abc", 0, ""},    {"a中", 3, "a"},  // the three bytes of 中 do not fit in two
+      {"a中", 4, "a中"}, {"中文", 5, "中"}, {"a😀b", 4, "a"},  // four-byte character
+      {"a😀b", 5, "a😀"},  {"é", 1, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CutUtf8(c.text, c.limit), c.cut) << c.text << " / " << c.limit;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,382 @@
+// The dialog's operations through its presenter, on a fake view, against a peer socket on the
+// loopback adapter with a short timeout: Status line texts, controls disabled and enabled again,
+// the requests sent, and the idle state after each.
+#include "dialog/main_dlg_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include "dialog/resource_ids.h"
+#include "dialog/text_catalogue.h"
+#include "support/fake_view.h"
+#include "support/loopback.h"
+#include "support/packets.h"
+#include "support/presenter_environment.h"
+
+namespace nw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SearchAnswerPacket;
+
+constexpr auto kTimeout = 40ms;
+const MacAddress kMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+
+class PresenterExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(kTimeout); }
+  void TearDown() override { UseChinese = false; }
+
+  // A freshly initialised dialog whose port boxes name the peer and a free local port.
+  void Open(std::chrono::milliseconds timeout, bool chinese = false) {
+    presenter.reset();
+    presenter = std::make_unique<MainDlgPresenter>(
+        view, test::TestEnvironment({timeout, 3}, std::nullopt, chinese));
+    presenter->OnInitDialog();
+    view.texts[IDC_DEVICE_PORT] = std::to_string(peer.port());
+    view.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
+  }
+
+  ExchangeContext& context() { return presenter->exchange(); }
+
+  void ListModule(const MacAddress& mac) {
+    view.rows = {{"m", "10.0.0.1", FormatMacText(mac)}};
+    view.selectedRow = 0;
+  }
+
+  // Runs the view's queue until the exchange is over.
+  bool Finish(std::chrono::milliseconds limit = 5s) {
+    return view.queue.RunUntil([this] { return !context().busy(); }, limit);
+  }
+
+  ModulePacket ReceivedRequest() {
+    auto d = peer.Receive(2s);
+    EXPECT_TRUE(d.has_value()) << "no request reached the peer";
+    return d ? d->packet : ModulePacket{};
+  }
+
+  void ExpectIdle(int reenabled) {
+    EXPECT_FALSE(context().busy());
+    EXPECT_FALSE(context().SocketOpen());
+    EXPECT_TRUE(context().request.IsZero());
+    EXPECT_TRUE(view.IsEnabled(reenabled));
+    EXPECT_TRUE(view.IsEnabled(IDC_ADAPTER));
+  }
+
+  test::FakeView view;
+  test::LoopbackPeer peer;
+  std::uint16_t localPort = test::FreeLoopbackPort();
+  std::unique_ptr<MainDlgPresenter> presenter;  // last: it posts to the view
+};
+
+TEST_F(PresenterExchangeTest, SilentSearchReportsReceiveFailed) {
+  presenter->OnSearch();
+  EXPECT_EQ(view.status(), "Operation status:Searching for devices...");
+  EXPECT_FALSE(view.IsEnabled(IDC_SEARCH_MODULE));
+  EXPECT_FALSE(view.IsEnabled(IDC_ADAPTER));
+  EXPECT_EQ(ReceivedRequest(), BuildRequest(CMD_SEARCH));
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Receive failed...");
+  EXPECT_TRUE(view.rows.empty());
+  ExpectIdle(IDC_SEARCH_MODULE);
+}
+
+TEST_F(PresenterExchangeTest, SearchListsEveryAnswerInArrivalOrder) {
+  view.rows = {{"old", "1.1.1.1", "00:00:00:00:00:09"}};
+  view.selectedRow = 0;
+  presenter->OnSearch();
+  EXPECT_TRUE(view.rows.empty()) << "a search starts from an empty list";
+  EXPECT_EQ(view.selectedRow, -1);
+  ReceivedRequest();
+  peer.Broadcast(SearchAnswerPacket(1, "10.0.0.1", "Pump"), localPort);
+  peer.Broadcast(SearchAnswerPacket(2, "", "No IP"), localPort);
+  peer.Broadcast(SearchAnswerPacket(1, "10.0.0.1", "Pump"), localPort);  // answers twice
+  ASSERT_TRUE(Finish());
+  const std::vector<ModuleRow> expected = {{"Pump", "10.0.0.1", "00:00:00:00:00:01"},
+                                           {"No IP", "", "00:00:00:00:00:02"},
+                                           {"Pump", "10.0.0.1", "00:00:00:00:00:01"}};
+  EXPECT_EQ(view.rows, expected);
+  EXPECT_EQ(view.status(), "Operation status:Search device completed!");
+  ExpectIdle(IDC_SEARCH_MODULE);
+}
+
+TEST_F(PresenterExchangeTest, SearchAnswersShowInTheLanguagesCodePage) {
+  Open(kTimeout, true);
+  presenter->OnSearch();
+  ReceivedRequest();
+  peer.Broadcast(SearchAnswerPacket(1, "10.0.0.1", "\xB1\xC3"), localPort);  // GBK
+  ASSERT_TRUE(Finish());
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(view.rows[0].name, "泵");
+  EXPECT_EQ(view.status(), "操作状态:设备搜索完成!");
+}
+
+TEST_F(PresenterExchangeTest, DatagramsWithoutTheAwaitedMagicOrCodeAddNoRow) {
+  presenter->OnSearch();
+  ReceivedRequest();
+  ModulePacket noMagic = SearchAnswerPacket(1, "10.0.0.1", "A");
+  noMagic.bytes[13] = 'X';
+  ModulePacket readReply = SearchAnswerPacket(2, "10.0.0.2", "B");
+  readReply.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
+  const std::uint8_t tiny[3] = {'O', 'R', 'V'};
+  std::vector<std::uint8_t> oversized(600, 0);
+  const ModulePacket answer = SearchAnswerPacket(3, "10.0.0.3", "C");
+  std::copy(answer.bytes.begin(), answer.bytes.end(), oversized.begin());
+  peer.Broadcast(noMagic, localPort);
+  peer.Broadcast(readReply, localPort);
+  peer.Broadcast(tiny, sizeof tiny, localPort);
+  peer.Broadcast(oversized.data(), oversized.size(), localPort);
+  ASSERT_TRUE(Finish());
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_EQ(view.status(), "Operation status:Receive failed...");
+}
+
+TEST_F(PresenterExchangeTest, PortTakenReportsBindErrorAndPutsEverythingBack) {
+  UdpSocket holder;
+  ASSERT_EQ(holder.Open(), 0);
+  ASSERT_EQ(holder.Bind(test::LoopbackAdapter(), localPort), 0);
+  presenter->OnSearch();
+  EXPECT_EQ(view.status(), "Operation status:bind error : " + std::to_string(AddressInUseError()));
+  ExpectIdle(IDC_SEARCH_MODULE);
+  EXPECT_FALSE(peer.Receive(3 * kTimeout).has_value()) << "nothing may be sent";
+  holder.Close();
+  presenter->OnSearch();  // the next operation works
+  ReceivedRequest();
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Receive failed...");
+}
+
+// The port boxes as the dialog reads them. A reset without a selection reads them and stops
+// before anything is sent: with valid ports it asks for a module instead.
+TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersOfWhichTheLow16BitsCount) {
+  const struct {
+    std::string device, local;
+    bool valid;
+    std::uint16_t devicePort, localPort;
+  } cases[] = {
+      {"50000", "60000", true, 50000, 60000}, {"50000", "0", false, 50000, 0},
+      {"", "60000", false, 0, 60000},         {"50000", "12a", false, 50000, 0},
+      {"65536", "60000", false, 0, 60000},    {"65537", "60000", true, 1, 60000},
+      {" 7 ", "99999", true, 7, 34463},       {"-1", "60000", false, 0, 60000},
+      {"4294967296", "1", false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device + " / " + c.local);
+    view.statusHistory.clear();
+    view.messageBoxes.clear();
+    view.texts[IDC_DEVICE_PORT] = c.device;
+    view.texts[IDC_LOCAL_PORT] = c.local;
+    presenter->OnResetModule();
+    EXPECT_EQ(context().devicePort, c.devicePort);
+    EXPECT_EQ(context().localPort, c.localPort);
+    if (c.valid) {
+      EXPECT_EQ(view.statusHistory, std::vector<std::string>{"Operation status:"});
+      EXPECT_EQ(view.messageBoxes.size(), 1u);
+    } else {
+      EXPECT_EQ(view.statusHistory,
+                std::vector<std::string>{"Operation status:Invalid communication port number!"});
+      EXPECT_TRUE(view.messageBoxes.empty());
+    }
+  }
+  view.texts[IDC_DEVICE_PORT] = std::to_string(peer.port());
+  view.texts[IDC_LOCAL_PORT] = "0";
+  presenter->OnSearch();
+  EXPECT_EQ(view.status(), "Operation status:Invalid communication port number!");
+  EXPECT_FALSE(context().SocketOpen());
+  EXPECT_FALSE(context().busy());
+  EXPECT_TRUE(view.IsEnabled(IDC_SEARCH_MODULE));
+  EXPECT_FALSE(peer.Receive(3 * kTimeout).has_value());
+}
+
+TEST_F(PresenterExchangeTest, ABusyExchangeIgnoresAnotherOperation) {
+  presenter->OnSearch();
+  ReceivedRequest();
+  ListModule(kMac);
+  const std::size_t reports = view.statusHistory.size();
+  presenter->OnReadConfig();
+  presenter->OnWriteConfig();
+  presenter->OnResetModule();
+  presenter->OnSearch();
+  EXPECT_EQ(view.statusHistory.size(), reports);
+  EXPECT_TRUE(view.messageBoxes.empty());
+  EXPECT_FALSE(peer.Receive(kTimeout).has_value()) << "a second request went out";
+  ASSERT_TRUE(Finish());
+}
+
+// How each operation reports the silence of a module that does not answer.
+TEST_F(PresenterExchangeTest, SilenceTable) {
+  const struct {
+    const char* what;
+    void (MainDlgPresenter::*operation)();
+    int control;
+    Command sent;
+    std::string status;
+  } cases[] = {
+      {"read", &MainDlgPresenter::OnReadConfig, IDC_MODULE_LIST, CMD_GET_CONFIG,
+       "Operation status:"},
+      {"write", &MainDlgPresenter::OnWriteConfig, IDC_SET_MODULE, CMD_SET_CONFIG,
+       "Operation status:"},
+      {"reset", &MainDlgPresenter::OnResetModule, IDC_RESET_MODULE, CMD_RESET,
+       "Operation status:Reset successful!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListModule(kMac);
+    (presenter.get()->*c.operation)();
+    EXPECT_FALSE(view.IsEnabled(c.control));
+    EXPECT_FALSE(view.IsEnabled(IDC_ADAPTER));
+    const ModulePacket request = ReceivedRequest();
+    EXPECT_EQ(request.command(), c.sent);
+    EXPECT_EQ(request.mac(), kMac);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(view.status(), c.status);
+    EXPECT_EQ(view.rows.size(), 1u) << "a silent module stays listed";
+    ExpectIdle(c.control);
+  }
+}
+
+TEST_F(PresenterExchangeTest, ReadAnswerFillsTheFormRefreshesItsRowAndEndsAtOnce) {
+  // With a long timeout, only the matching reply can end the exchange within the limit below.
+  Open(2s);
+  view.rows = {{"a", "1.1.1.1", "00:00:00:00:00:01"},
+               {"b", "2.2.2.2", "0a:1b:2c:3d:4e:5f"},
+               {"c", "3.3.3.3", FormatMacText(kMac)}};
+  view.selectedRow = 2;
+  presenter->OnReadConfig();
+  EXPECT_FALSE(view.IsEnabled(IDC_MODULE_LIST));
+  ModulePacket reply = ReceivedRequest();
+  EXPECT_EQ(reply, BuildRequest(CMD_GET_CONFIG, kMac));
+  reply.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
+  const ModuleParams params{"Boiler", 2, 0x0A000007, 0xFF000000, 0x0A000001, 502, 0x0A000002, 9};
+  reply.bytes[offset::kLength] = kParamsSize;
+  EncodeModuleParams(params, reply);
+  peer.Broadcast(reply, localPort);
+  ASSERT_TRUE(Finish(4s)) << "a matching reply ends the exchange without waiting for silence";
+  EXPECT_EQ(view.texts[IDC_MODULE_NAME], "Boiler");
+  EXPECT_EQ(view.workMode, 2);
+  EXPECT_EQ(view.addresses[IDC_MODULE_IP], 0x0A000007u);
+  EXPECT_EQ(view.addresses[IDC_SUBNET_MASK], 0xFF000000u);
+  EXPECT_EQ(view.addresses[IDC_GATEWAY], 0x0A000001u);
+  EXPECT_EQ(view.addresses[IDC_TARGET_IP], 0x0A000002u);
+  EXPECT_EQ(view.texts[IDC_MODULE_PORT], "502");
+  EXPECT_EQ(view.texts[IDC_TARGET_PORT], "9");
+  // The first row carrying the MAC, however its text spells it, is the one refreshed.
+  EXPECT_EQ(view.rows[0].name, "a");
+  EXPECT_EQ(view.rows[1], (ModuleRow{"Boiler", "10.0.0.7", "0a:1b:2c:3d:4e:5f"}));
+  EXPECT_EQ(view.rows[2].name, "c");
+  EXPECT_EQ(view.status(), "Operation status:Successfully obtained configuration");
+  ExpectIdle(IDC_MODULE_LIST);
+}
+
+TEST_F(PresenterExchangeTest, ReadAnswerForAModuleNoLongerListedChangesNoRow) {
+  ListModule(kMac);
+  presenter->OnReadConfig();
+  ModulePacket reply = ReceivedRequest();
+  view.rows = {{"other", "1.1.1.1", "00:00:00:00:00:01"}};  // the list changed meanwhile
+  reply.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
+  reply.bytes[offset::kLength] = kParamsSize;
+  EncodeModuleParams({"Boiler", 1, 1, 2, 3, 4, 5, 6}, reply);
+  peer.Broadcast(reply, localPort);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.rows, (std::vector<ModuleRow>{{"other", "1.1.1.1", "00:00:00:00:00:01"}}));
+  EXPECT_EQ(view.texts[IDC_MODULE_NAME], "Boiler");
+}
+
+TEST_F(PresenterExchangeTest, ReadAnswerWithoutAWholeBlockFailsAndLeavesTheForm) {
+  ListModule(kMac);
+  const std::string nameBefore = view.texts[IDC_MODULE_NAME];
+  presenter->OnReadConfig();
+  ModulePacket reply = ReceivedRequest();
+  reply.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
+  reply.bytes[offset::kLength] = kParamsSize;
+  EncodeModuleParams({"Boiler", 1, 1, 2, 3, 4, 5, 6}, reply);
+  peer.Broadcast(reply.bytes.data(), offset::kBody, localPort);  // cut after the length byte
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Failed to obtain configuration");
+  EXPECT_EQ(view.texts[IDC_MODULE_NAME], nameBefore);
+  EXPECT_EQ(view.rows[0].name, "m");
+  ExpectIdle(IDC_MODULE_LIST);
+}
+
+TEST_F(PresenterExchangeTest, WriteSendsTheFormOrNothingWhenItDoesNotRead) {
+  ListModule({0, 0, 0, 0, 0, 5});
+  const ModuleParams form{"Valve", 1, 0x0A000009, 0xFFFFFF00, 0x0A000001, 4001, 0x0A000002, 4002};
+  presenter->WriteParameterForm(form);
+  view.texts[IDC_TARGET_PORT] = "12a";
+  presenter->OnWriteConfig();
+  EXPECT_FALSE(context().busy());
+  EXPECT_EQ(view.messageBoxes, std::vector<std::string>{"Please enter an unsigned integer."});
+  EXPECT_TRUE(view.IsEnabled(IDC_SET_MODULE));
+  EXPECT_FALSE(peer.Receive(3 * kTimeout).has_value()) << "a form that did not read was sent";
+
+  view.texts[IDC_TARGET_PORT] = "4002";
+  presenter->OnWriteConfig();
+  EXPECT_FALSE(view.IsEnabled(IDC_SET_MODULE));
+  EXPECT_FALSE(view.IsEnabled(IDC_ADAPTER));
+  ModulePacket request = ReceivedRequest();
+  EXPECT_EQ(request, BuildRequest(CMD_SET_CONFIG, {0, 0, 0, 0, 0, 5}, &form));
+  request.bytes[offset::kCommand] = CMD_SET_CONFIG | REPLY_BIT;
+  peer.Broadcast(request, localPort);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Configuration successful");
+  ExpectIdle(IDC_SET_MODULE);
+}
+
+TEST_F(PresenterExchangeTest, WriteAnsweredWithADifferentEchoFails) {
+  ListModule(kMac);
+  presenter->OnWriteConfig();
+  ModulePacket request = ReceivedRequest();
+  request.bytes[offset::kCommand] = CMD_SET_CONFIG | REPLY_BIT;
+  request.bytes[offset::kTargetPort] ^= 1;
+  peer.Broadcast(request, localPort);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Configuration failed");
+  ExpectIdle(IDC_SET_MODULE);
+}
+
+TEST_F(PresenterExchangeTest, ResetAnsweredReportsSuccess) {
+  ListModule(kMac);
+  presenter->OnResetModule();
+  ModulePacket request = ReceivedRequest();
+  EXPECT_EQ(request, BuildRequest(CMD_RESET, kMac));
+  request.bytes[offset::kCommand] = CMD_RESET | REPLY_BIT;
+  peer.Broadcast(request, localPort);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(view.status(), "Operation status:Reset successful!");
+  ExpectIdle(IDC_RESET_MODULE);
+}
+
+TEST_F(PresenterExchangeTest, WriteAndResetWithoutSelectionPromptOnlyWhenPortsAreValid) {
+  view.rows = {{"m", "10.0.0.1", "00:00:00:00:00:05"}};
+  view.texts[IDC_LOCAL_PORT] = "";
+  presenter->OnWriteConfig();
+  presenter->OnResetModule();
+  EXPECT_TRUE(view.messageBoxes.empty());
+  EXPECT_EQ(view.status(), "Operation status:Invalid communication port number!");
+
+  view.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
+  view.texts[IDC_TARGET_PORT] = "12a";  // the prompt comes before the form is read
+  presenter->OnWriteConfig();
+  presenter->OnResetModule();
+  presenter->OnReadConfig();  // reading without a selection does nothing at all
+  ASSERT_EQ(view.messageBoxes.size(), 2u);
+  for (const std::string& text : view.messageBoxes) {
+    EXPECT_EQ(text.rfind("Please select a module from the module list now.", 0), 0u) << text;
+  }
+  EXPECT_EQ(view.status(), "Operation status:");
+  EXPECT_FALSE(peer.Receive(3 * kTimeout).has_value());
+}
+
+TEST_F(PresenterExchangeTest, DetachStopsAWaitingWorkerPromptlyAndDropsItsUpdates) {
+  Open(5s);
+  presenter->OnSearch();
+  ReceivedRequest();
+  const auto start = std::chrono::steady_clock::now();
+  presenter->Detach();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  const std::size_t reports = view.statusHistory.size();
+  view.queue.RunPending();
+  EXPECT_EQ(view.statusHistory.size(), reports) << "a detached exchange still reported";
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,0 +1,122 @@
+// The dialog's settings: the form loaded at start and saved by "SAVE PARAMETER", with the Status
+// line and the message box each outcome shows.
+#include <gtest/gtest.h>
+
+#include "dialog/main_dlg_presenter.h"
+#include "dialog/resource_ids.h"
+#include "dialog/text_catalogue.h"
+#include "host/settings.h"
+#include "support/fake_view.h"
+#include "support/presenter_environment.h"
+#include "support/temp_dir.h"
+
+namespace nw {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kDefaultFile[] =
+    "[Internet]\n"
+    "module_name=NET MODULE\n"
+    "work_type=0\n"
+    "module_ip=192.168.1.1\n"
+    "mask=255.255.255.0\n"
+    "getway=192.168.1.2\n"
+    "module_port=1124\n"
+    "dest_ip=192.168.1.3\n"
+    "dest_port=1124\n";
+
+class DialogSettingsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { UseChinese = false; }
+
+  std::unique_ptr<MainDlgPresenter> Open(test::FakeView& view, std::optional<std::string> directory,
+                                         bool chinese = false) {
+    auto presenter = std::make_unique<MainDlgPresenter>(
+        view, test::TestEnvironment({40ms, 3}, std::move(directory), chinese));
+    presenter->OnInitDialog();
+    view.statusHistory.clear();
+    return presenter;
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(DialogSettingsTest, FirstRunShowsDefaultsAndSaveWritesTheEightKeysInOrder) {
+  test::FakeView view;
+  auto presenter = Open(view, dir.dir());
+  EXPECT_EQ(presenter->ReadParameterForm(), DefaultSettings());
+  presenter->OnSaveParams();
+  EXPECT_EQ(dir.Read(kSettingsFileName), kDefaultFile);
+  EXPECT_EQ(view.statusHistory,
+            (std::vector<std::string>{"Operation status:", "Operation status:Save successful"}));
+  EXPECT_TRUE(view.messageBoxes.empty());
+}
+
+TEST_F(DialogSettingsTest, WithoutADirectoryTheFormHasDefaultsAndSaveFails) {
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese);
+    test::FakeView view;
+    auto presenter = Open(view, std::nullopt, chinese);
+    EXPECT_EQ(presenter->ReadParameterForm(), DefaultSettings());
+    presenter->OnSaveParams();
+    EXPECT_EQ(view.messageBoxes, std::vector<std::string>{chinese ? "保存失败" : "Save failed"});
+    EXPECT_EQ(view.statusHistory,
+              std::vector<std::string>{chinese ? "操作状态:" : "Operation status:"});
+  }
+}
+
+// Places no one can write to, root included.
+TEST_F(DialogSettingsTest, UnwritablePlacesShowSaveFailed) {
+  dir.Write(kSettingsFileName, "not a directory");
+  const std::vector<std::string> places = {dir.File(kSettingsFileName) + "/",
+                                           dir.dir() + "missing/",
+#ifndef _WIN32
+                                           "/proc/"
+#endif
+  };
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    test::FakeView view;
+    auto presenter = Open(view, place);
+    presenter->OnSaveParams();
+    EXPECT_EQ(view.messageBoxes, std::vector<std::string>{"Save failed"});
+    EXPECT_EQ(view.statusHistory, std::vector<std::string>{"Operation status:"});
+  }
+}
+
+// What one dialog saves, the next one shows and reads back.
+TEST_F(DialogSettingsTest, ASavedFormComesBackInTheNextDialog) {
+  const ModuleParams forms[] = {
+      {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
+      {"  spaced name ", 3, 0, 0, 0, 4294967295u, 0x7F000001, 1},
+      {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
+      {"Caf\xE9", 0, 1, 2, 3, 4, 5, 6},
+  };
+  for (const ModuleParams& form : forms) {
+    SCOPED_TRACE(form.name);
+    test::FakeView view;
+    auto presenter = Open(view, dir.dir());
+    presenter->WriteParameterForm(form);
+    presenter->OnSaveParams();
+    ASSERT_EQ(view.status(), "Operation status:Save successful");
+    test::FakeView next;
+    auto again = Open(next, dir.dir());
+    EXPECT_EQ(again->ReadParameterForm(), form);
+  }
+}
+
+// The settings keep the list's index: no selection is saved as -1, which loads as the first mode.
+TEST_F(DialogSettingsTest, NoWorkModeIsSavedAsMinusOne) {
+  test::FakeView view;
+  auto presenter = Open(view, dir.dir());
+  view.workMode = -1;
+  presenter->OnSaveParams();
+  EXPECT_NE(dir.Read(kSettingsFileName).find("work_type=-1\n"), std::string::npos);
+  test::FakeView next;
+  Open(next, dir.dir());
+  EXPECT_EQ(next.workMode, 0);
+}
+
+}  // namespace
+}  // namespace nw
