@@ -126,5 +126,31 @@ TEST(WindowStart, FormFromTheSettingsDefaultsAndTheAdapterChosen) {
   }
 }
 
+// The entries in the platform's order; a selection change chooses the adapter at that position.
+TEST(AdapterList, SelectionChangeChoosesTheAdapterAtThatPosition) {
+  const std::vector<NetworkAdapter> adapters = {
+      {"Ethernet A", {2, 0, 0, 0, 0, 1}, "10.1.0.5", "eth-a", 3},
+      {"Wi-Fi B", {2, 0, 0, 0, 0, 2}, "10.2.0.6", "wifi-b", 7},
+      {"Virtual C", {2, 0, 0, 0, 0, 3}, "0.0.0.0", "virt-c", 9}};
+  TestWindow window(false, [adapters] { return std::optional(adapters); });
+  const HWND list = window.Item(IDC_ADAPTER);
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
+  const std::vector<std::string> entries = {"1.Ethernet A", "2.Wi-Fi B", "3.Virtual C"};
+  for (int i = 0; i < 3; ++i) {
+    wchar_t entry[64] = {};
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(Narrow(entry), entries[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(window.dialog().presenter().exchange().adapter.ip, "10.1.0.5");
+  for (const int choice : {2, 1}) {
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(choice), 0);
+    SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_ADAPTER, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(window.dialog().presenter().exchange().adapter.ip,
+              adapters[static_cast<std::size_t>(choice)].ip);
+  }
+}
+
 }  // namespace
 }  // namespace nw::win32::test

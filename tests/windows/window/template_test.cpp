@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -188,6 +189,13 @@ TEST(WindowTemplate, DialogFrameSizeAndFont) {
   }
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
   EXPECT_NE(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  // Centred in the work area.
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_LE(std::abs((frame.left + frame.right) - (area.left + area.right)), 2);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) - (area.top + area.bottom)), 2);
   RECT size = {0, 0, 415, 320};
   MapDialogRect(dialog, &size);
   RECT client;

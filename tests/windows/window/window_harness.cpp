@@ -69,7 +69,7 @@ std::string TemporaryDirectory() {
   return dir.string() + "\\";
 }
 
-TestWindow::TestWindow(bool chinese)
+TestWindow::TestWindow(bool chinese, AdapterLister adapters)
     : settingsDirectory_(TemporaryDirectory()),
       messages_(std::make_shared<std::vector<std::string>>()) {
   MainDlgOptions dialogOptions;
@@ -78,6 +78,7 @@ TestWindow::TestWindow(bool chinese)
     return std::optional<std::string>(dir);
   };
   dialogOptions.environment.chooseLanguage = [chinese] { return chinese; };
+  dialogOptions.environment.adapters = std::move(adapters);
   dialogOptions.messageBox = [messages = messages_](HWND, const std::string& text) {
     messages->push_back(text);
   };

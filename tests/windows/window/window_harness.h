@@ -39,8 +39,9 @@ std::string TemporaryDirectory();
 // One main window, modeless, shown; message boxes are recorded instead of shown.
 class TestWindow {
  public:
-  // Chinese or English captions; the settings file in a fresh temporary directory.
-  explicit TestWindow(bool chinese = false);
+  // Chinese or English captions; the settings file in a fresh temporary directory; the
+  // platform's adapters unless told otherwise.
+  explicit TestWindow(bool chinese = false, AdapterLister adapters = ListNetworkAdapters);
   ~TestWindow();
 
   HWND hwnd() const { return dialog_->hwnd(); }
