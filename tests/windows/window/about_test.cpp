@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,7 @@ struct SysCommandCase {
   bool chinese;
   WPARAM command;
 };
+void PrintTo(const SysCommandCase& c, std::ostream* out) { *out << c.what; }
 
 class AboutBox : public ::testing::TestWithParam<SysCommandCase> {};
 

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "dialog/resource_ids.h"
 #include "dialog/text_catalogue.h"
 #include "wide_text.h"
@@ -95,6 +97,7 @@ struct WriteCase {
   std::string name;
   int mode;
 };
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 class WindowWrite : public ::testing::TestWithParam<WriteCase> {};
 

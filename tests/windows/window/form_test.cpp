@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,7 @@ struct NameCase {
   std::wstring typed;
   std::string shown;
 };
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
 
 class NameBox : public ::testing::TestWithParam<NameCase> {};
 
@@ -87,6 +90,7 @@ struct BadBoxCase {
   bool message;        // the platform's message about the box, the focus in it
   const char* status;  // the Status line's message
 };
+void PrintTo(const BadBoxCase& c, std::ostream* out) { *out << c.what; }
 
 class BadBox : public ::testing::TestWithParam<BadBoxCase> {};
 
@@ -130,6 +134,7 @@ struct PromptCase {
   int button;
   bool chinese;
 };
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.what; }
 
 class SelectionPrompt : public ::testing::TestWithParam<PromptCase> {};
 
@@ -187,6 +192,7 @@ struct KeyCase {
   Shown shown;
   int focusAfter;  // where the focus is when the window stays
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.what; }
 
 class DialogKeys : public ::testing::TestWithParam<KeyCase> {};
 
