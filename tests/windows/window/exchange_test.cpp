@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include "dialog/resource_ids.h"
 #include "dialog/text_catalogue.h"
 #include "wide_text.h"

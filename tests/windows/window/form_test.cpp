@@ -5,11 +5,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "dialog/resource_ids.h"
