@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo windows bench lint fuzz clean
+.PHONY: all deps build test demo windows package bench lint fuzz clean
 
 all: build
 
@@ -19,13 +19,22 @@ test: deps
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# The burst benchmark (needs root for its network namespace): figures only, never part of `make test`.
+# The burst and plan benchmarks (need root for their network namespaces): figures only, never part
+# of `make test`.
 bench: build
 	bench/burst.sh $(BUILD)
+	bench/plan.sh $(BUILD)
 
-# Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32).
+# Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32), and their
+# zips dist/nodewright-<version>-win64.zip and -win32.zip.
 windows: deps
 	scripts/test-windows.sh --build-only
+	cmake --build build-win64 --target windows-zip
+	cmake --build build-win32 --target windows-zip
+
+# The Debian packages nodewright and nodewright-cli in dist/ (built in build-package).
+package: deps
+	scripts/package.sh
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) build-* dist

@@ -9,7 +9,10 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "help_format.h"
+#include "nodewright_version.h"
 #include "output.h"
+#include "plan_commands.h"
 #include "protocol/socket_layer.h"
 #include "dialog/text_catalogue.h"
 
@@ -165,15 +168,22 @@ int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::stri
 int Run(int argc, char** argv) {
   nw::UseChinese = nw::LocaleIsSimplifiedChinese();
   CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
+  app.formatter(std::make_shared<nw::cli::HelpFormatter>());
   GlobalOptions options;
   GlobalTexts globalTexts;
   std::string mac;
   SetTexts setTexts;
   const Subcommands subcommands = AddSubcommands(app, mac, setTexts);
+  nw::cli::PlanCommands plans;
+  nw::cli::AddPlanSubcommands(app, plans);
   AddGlobalOptions(app, options, globalTexts);
+  // --help-all is what the manual page and the shell completion are made from.
+  app.set_help_all_flag("--help-all", "Print this help with every subcommand's options and exit");
+  app.set_version_flag("--version", std::string("nodewright-cli ") + nw::kVersion,
+                       "Print the version and exit");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --help-all, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
@@ -183,15 +193,16 @@ int Run(int argc, char** argv) {
   if (app.get_subcommands().empty()) {
     if (!extra.empty()) {
       return UsageError("unknown subcommand \"" + extra.front() +
-                        "\" (adapters, search, get, set, reset)");
+                        "\" (adapters, search, get, set, reset, apply, backup)");
     }
-    return UsageError("a subcommand is required: adapters, search, get, set or reset");
+    return UsageError("a subcommand is required: adapters, search, get, set, reset, apply or backup");
   }
   if (!extra.empty()) return UsageError("unexpected argument \"" + extra.front() + "\"");
   if (!ReadGlobals(globalTexts, options)) return nw::cli::kExitUsage;
-  const int code = Dispatch(subcommands, options, mac, setTexts);
+  std::optional<int> code = nw::cli::RunPlanSubcommand(plans, options);
+  if (!code) code = Dispatch(subcommands, options, mac, setTexts);
   // Output that did not reach stdout is a failure, whatever the operation did.
-  return nw::cli::OutputComplete() ? code : nw::cli::kExitFailed;
+  return nw::cli::OutputComplete() ? *code : nw::cli::kExitFailed;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 # What a mingw-w64 cross build needs that the Linux build finds installed: the header-only
 # libraries and GoogleTest. Included from the top-level CMakeLists.txt when building for Windows.
 
-# CLI11, nlohmann-json and SimpleIni are header-only, but /usr/include also holds glibc's headers,
-# which must never reach a Windows compile. A folder of links holds just those three.
+# CLI11 and nlohmann-json are header-only, but /usr/include also holds glibc's headers, which
+# must never reach a Windows compile. A folder of links holds just those two.
 set(NW_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${NW_HEADER_ONLY_DIR})
-foreach(entry CLI nlohmann SimpleIni.h)
+foreach(entry CLI nlohmann)
   if(EXISTS /usr/include/${entry})
     file(CREATE_LINK /usr/include/${entry} ${NW_HEADER_ONLY_DIR}/${entry} SYMBOLIC)
   endif()
@@ -14,7 +14,7 @@ endforeach()
 # Code that includes them without naming a target (as on Linux, where they sit in /usr/include)
 # finds them too.
 include_directories(SYSTEM ${NW_HEADER_ONLY_DIR})
-foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json SimpleIni::SimpleIni)
+foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${NW_HEADER_ONLY_DIR})
 endforeach()
@@ -32,7 +32,7 @@ function(nw_provide_package package)
   endif()
   set(${package}_DIR ${dir} CACHE PATH "" FORCE)
 endfunction()
-foreach(package CLI11 nlohmann_json SimpleIni)
+foreach(package CLI11 nlohmann_json)
   nw_provide_package(${package})
 endforeach()
 

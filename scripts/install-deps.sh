@@ -6,7 +6,7 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   # core, command line and simulator
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev
   # desktop tool
   qt6-base-dev libgl1-mesa-dev fonts-noto-cjk xvfb xauth
   # tests, sanitizers, fuzzing, static checks
@@ -15,6 +15,10 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
   # the Windows window under Wine: its caption, keys and screenshots on the virtual X server
   xdotool x11-utils
+  # manual pages, Debian packages and their tests; librsvg2-bin renders the icon sizes
+  help2man man-db dpkg-dev lintian bash-completion librsvg2-bin
+  # the plan benchmark reads the tool's JSON and does its sums
+  jq bc
 )
 
 missing=()

@@ -25,8 +25,8 @@ struct SimOptions {
 
 enum class ParseOutcome { kRun, kExit };
 
-// Reads the command line. kExit with `exitCode` for --help (0) and for bad usage (1, with
-// `error` set).
+// Reads the command line. kExit with `exitCode` for --help and --version (0) and for bad usage
+// (1, with `error` set).
 ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& options, int& exitCode,
                              std::string& error);
 

@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
 constexpr int kStopCheckMs = 50;
+// Room for a burst of requests to thousands of modules arriving at once (the kernel may grant
+// less: net.core.rmem_max), and how many are taken from the socket between sends.
+constexpr int kReceiveBufferBytes = 8 << 20;
+constexpr std::size_t kReceiveBatch = 256;
 constexpr char kForeignText[] = "NOT A MODULE DATAGRAM ";
 
 const char* CommandName(std::uint8_t command) {
@@ -26,6 +30,12 @@ const char* CommandName(std::uint8_t command) {
   }
 }
 
+std::uint64_t MacKey(const MacAddress& mac) {
+  std::uint64_t key = 0;
+  for (const std::uint8_t b : mac) key = (key << 8) | b;
+  return key;
+}
+
 Datagram ForeignDatagram() {
   Datagram d(kPacketSize);
   for (std::size_t i = 0; i < d.size(); ++i) {
@@ -37,11 +47,16 @@ Datagram ForeignDatagram() {
 }  // namespace
 
 Simulator::Simulator(SimOptions options, std::vector<VirtualModule> modules)
-    : options_(std::move(options)), modules_(std::move(modules)) {}
+    : options_(std::move(options)), modules_(std::move(modules)) {
+  byMac_.reserve(modules_.size());
+  for (std::size_t i = 0; i < modules_.size(); ++i) byMac_.emplace(MacKey(modules_[i].mac()), i);
+}
 
 std::optional<std::string> Simulator::Open() {
   if (const int e = socket_.Open(); e != 0) return "socket: " + std::string(std::strerror(e));
   socket_.EnableBroadcast();
+  const int granted = socket_.SetReceiveBuffer(kReceiveBufferBytes);
+  if (options_.verbose) std::fprintf(stderr, "sim: receive buffer %d bytes\n", granted);
   std::uint32_t address = 0;
   if (DeviceBindingSupported()) {
     if (const int e = socket_.BindToDevice(options_.interface); e != 0) {
@@ -73,7 +88,7 @@ int Simulator::Run(const std::atomic<bool>& stop, const std::atomic<bool>& stopF
     if (r == WaitResult::kError) return error;
     if (r != WaitResult::kReadable) continue;
     received.clear();
-    if (const int e = socket_.ReceivePending(received, 64); e != 0) return e;
+    if (const int e = socket_.ReceivePending(received, kReceiveBatch); e != 0) return e;
     for (const ReceivedDatagram& d : received) Handle(d);
   }
   return 0;
@@ -84,12 +99,10 @@ void Simulator::Handle(const ReceivedDatagram& d) {
   const std::uint32_t to = options_.unicast ? d.fromIp : kBroadcast;
   int answers = 0;
   const auto now = Clock::now();
-  for (VirtualModule& m : modules_) {
-    const auto when = now + std::chrono::milliseconds(m.faults().delayMs);
-    for (Datagram& bytes : m.Answer(d.packet)) {
-      due_.emplace(when, Outgoing{std::move(bytes), to, d.fromPort});
-      ++answers;
-    }
+  if (d.packet.command() == CMD_SEARCH) {
+    for (VirtualModule& m : modules_) answers += Schedule(m, d, to, now);
+  } else if (const auto it = byMac_.find(MacKey(d.packet.mac())); it != byMac_.end()) {
+    answers = Schedule(modules_[it->second], d, to, now);
   }
   if (options_.foreignIntervalMs > 0 && !foreignTarget_) {
     foreignTarget_ = Outgoing{ForeignDatagram(), to, d.fromPort};
@@ -101,6 +114,17 @@ void Simulator::Handle(const ReceivedDatagram& d) {
                  FormatMacText(d.packet.mac()).c_str(), FormatIpv4(d.fromIp).c_str(),
                  static_cast<unsigned>(d.fromPort), answers);
   }
+}
+
+int Simulator::Schedule(VirtualModule& m, const ReceivedDatagram& d, std::uint32_t to,
+                        Clock::time_point now) {
+  const auto when = now + std::chrono::milliseconds(m.faults().delayMs);
+  int answers = 0;
+  for (Datagram& bytes : m.Answer(d.packet)) {
+    due_.emplace(when, Outgoing{std::move(bytes), to, d.fromPort});
+    ++answers;
+  }
+  return answers;
 }
 
 void Simulator::SendDue(Clock::time_point now) {

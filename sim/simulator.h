@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/udp_socket.h"
@@ -37,6 +38,9 @@ class Simulator {
   };
 
   void Handle(const ReceivedDatagram& d);
+  // Queues the module's answers to the request; how many.
+  int Schedule(VirtualModule& m, const ReceivedDatagram& d, std::uint32_t to,
+               Clock::time_point now);
   void SendDue(Clock::time_point now);
   void SendForeign(Clock::time_point now, bool stopped);
   int WaitMs(Clock::time_point now) const;
@@ -44,6 +48,8 @@ class Simulator {
 
   SimOptions options_;
   std::vector<VirtualModule> modules_;
+  // Each module's place by its MAC: an addressed request costs one lookup, not one per module.
+  std::unordered_map<std::uint64_t, std::size_t> byMac_;
   UdpSocket socket_;
   std::multimap<Clock::time_point, Outgoing> due_;  // equal times keep their order
   // Where foreign datagrams go: the last requester, once there has been one.

@@ -9,12 +9,21 @@ constexpr std::uint32_t Ipv4(std::uint32_t a, std::uint32_t b, std::uint32_t c, 
   return (a << 24) | (b << 16) | (c << 8) | d;
 }
 
+// Host numbers 1-254 of each /24: a module never gets a network or broadcast address.
+constexpr std::uint32_t kHostsPerSubnet = 254;
+
+// 192.168.1.101 for module 1, counting on through the following host addresses (192.168.1.254
+// is module 154, 192.168.2.1 module 155), so thousands of modules have one address each.
+std::uint32_t ModuleIp(int number) {
+  const std::uint32_t k = 100 + static_cast<std::uint32_t>(number) - 1;  // 0-based host count
+  return Ipv4(192, 168, 0, 0) + ((1 + k / kHostsPerSubnet) << 8) + 1 + k % kHostsPerSubnet;
+}
+
 ModuleParams DefaultConfig(int number) {
   ModuleParams p;
   p.name = "SIM MODULE " + std::to_string(number);
   p.workMode = 0;
-  // 192.168.1.101 for module 1, counting on through the following addresses.
-  p.moduleIp = Ipv4(192, 168, 1, 100) + static_cast<std::uint32_t>(number);
+  p.moduleIp = ModuleIp(number);
   p.subnetMask = Ipv4(255, 255, 255, 0);
   p.gateway = Ipv4(192, 168, 1, 1);
   p.modulePort = 8000;
@@ -43,8 +52,10 @@ VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(faults) 
           0x00,
           static_cast<std::uint8_t>((number >> 8) & 0xFF),
           static_cast<std::uint8_t>(number & 0xFF)};
+  ModuleParams config = DefaultConfig(number);
+  if (faults_.ip) config.moduleIp = *faults_.ip;
   ModulePacket p;
-  EncodeModuleParams(DefaultConfig(number), p);
+  EncodeModuleParams(config, p);
   std::copy_n(p.bytes.begin() + offset::kBody, kParamsSize, block_.begin());
 }
 

@@ -18,8 +18,9 @@ inline constexpr std::size_t kOversizedBytes = kPacketSize + 120;
 
 class VirtualModule {
  public:
-  // Module `number` (1-based): name "SIM MODULE <n>", MAC 02:00:00:00:hi:lo, IP 192.168.x.y
-  // counted up from 192.168.1.101, the rest of the configuration fixed.
+  // Module `number` (1-based, at most kMaxModules): name "SIM MODULE <n>", MAC
+  // 02:00:00:00:hi:lo, IP counted up from 192.168.1.101 over host addresses only (x.x.x.1 to
+  // x.x.x.254) unless the faults give one, the rest of the configuration fixed.
   explicit VirtualModule(int number, ModuleFaults faults = {});
 
   const MacAddress& mac() const { return mac_; }

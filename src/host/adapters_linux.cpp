@@ -18,6 +18,13 @@ struct Found {
   bool hasIpv4 = false;
 };
 
+std::string AddressText(const sockaddr* address) {
+  const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+  return text;
+}
+
 void Note(std::map<unsigned, Found>& byIndex, const ifaddrs& entry) {
   const unsigned index = if_nametoindex(entry.ifa_name);
   if (index == 0 || entry.ifa_addr == nullptr) return;
@@ -28,10 +35,8 @@ void Note(std::map<unsigned, Found>& byIndex, const ifaddrs& entry) {
     const auto* ll = reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr);
     std::copy_n(ll->sll_addr, std::min<std::size_t>(ll->sll_halen, 6), f.adapter.mac.begin());
   } else if (entry.ifa_addr->sa_family == AF_INET && !f.hasIpv4) {
-    const auto* in = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    f.adapter.ip = text;
+    f.adapter.ip = AddressText(entry.ifa_addr);
+    if (entry.ifa_netmask != nullptr) f.adapter.mask = AddressText(entry.ifa_netmask);
     f.hasIpv4 = true;
   }
 }

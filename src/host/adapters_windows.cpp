@@ -37,6 +37,9 @@ NetworkAdapter AdapterFromRecord(const IP_ADAPTER_INFO& record) {
   const std::string ip = FieldText(record.IpAddressList.IpAddress.String,
                                    sizeof record.IpAddressList.IpAddress.String);
   a.ip = ip.empty() ? "0.0.0.0" : ip;
+  const std::string mask =
+      FieldText(record.IpAddressList.IpMask.String, sizeof record.IpAddressList.IpMask.String);
+  a.mask = mask.empty() ? "0.0.0.0" : mask;
   const std::size_t macLength = std::min<std::size_t>(record.AddressLength, a.mac.size());
   std::copy_n(record.Address, macLength, a.mac.begin());
   a.device = FieldText(record.AdapterName, sizeof record.AdapterName);

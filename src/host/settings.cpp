@@ -1,18 +1,13 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <utility>
 
-// Narrow text only, stored as the bytes it came as, with ASCII-only case folding of names on
-// every platform.
-#ifndef SI_NO_CONVERSION
-#define SI_NO_CONVERSION
-#endif
-// Debian's header keeps the template bodies behind this switch; this is the one user.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
-#include "protocol/platform.h"
+#include "ini_lines.h"
+#include "protocol/decimal.h"
+#include "protocol/udp_socket.h"
 #include "settings_io.h"
 #include "settings_text.h"
 
@@ -40,28 +35,34 @@ constexpr std::uint32_t kDefaultPort = 1124;
 
 constexpr std::size_t kAddressChars = 15;  // room the profile reader gives an address text
 
-void Configure(CSimpleIniA& ini) {
-  ini.SetSpaces(false);   // key=value, as the platform's profile writer puts it
-  ini.SetQuotes(true);    // "value" reads without its quotes
-  ini.SetMultiKey(true);  // a repeated key reads its first value and survives a save
+// The form's keys in the first [Internet] section of a file, as the profile reader finds them.
+class FormSection {
+ public:
+  explicit FormSection(std::string_view contents)
+      : lines_(ScanIniLines(contents)), section_(FindFirstSection(lines_, kSection)) {}
+
+  std::optional<std::string_view> Lookup(const char* key) const {
+    if (!section_) return std::nullopt;
+    const auto at = FindEntry(lines_, *section_, key);
+    if (!at) return std::nullopt;
+    return lines_[*at].value;
+  }
+
+ private:
+  std::vector<IniLine> lines_;
+  std::optional<IniSection> section_;
+};
+
+std::string_view TextOr(const FormSection& ini, const char* key, const char* fallback) {
+  return ini.Lookup(key).value_or(fallback);
 }
 
-std::optional<std::string_view> Lookup(const CSimpleIniA& ini, const char* key) {
-  const char* value = ini.GetValue(kSection, key, nullptr);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
-
-std::string_view TextOr(const CSimpleIniA& ini, const char* key, const char* fallback) {
-  return Lookup(ini, key).value_or(fallback);
-}
-
-std::uint32_t IntegerOr(const CSimpleIniA& ini, const char* key, std::uint32_t fallback) {
-  const auto text = Lookup(ini, key);
+std::uint32_t IntegerOr(const FormSection& ini, const char* key, std::uint32_t fallback) {
+  const auto text = ini.Lookup(key);
   return text ? ReadProfileUnsigned(*text) : fallback;
 }
 
-ModuleParams ReadForm(const CSimpleIniA& ini) {
+ModuleParams ReadForm(const FormSection& ini) {
   ModuleParams form;
   form.name = std::string(TextOr(ini, kNameKeyRead, kDefaultName).substr(0, kNameSize));
   form.workMode =
@@ -75,62 +76,93 @@ ModuleParams ReadForm(const CSimpleIniA& ini) {
   return form;
 }
 
-// The key as the file already spells it, so that replacing its value keeps its spelling.
-std::string SpellingInFile(const CSimpleIniA& ini, const char* key) {
-  CSimpleIniA::TNamesDepend keys;
-  ini.GetAllKeys(kSection, keys);
-  const SI_GenericNoCase<char> less;
-  for (const auto& k : keys) {
-    if (!less(k.pItem, key) && !less(key, k.pItem)) return k.pItem;
+using KeyValue = std::pair<const char*, std::string>;
+
+// The eight keys in their write order, each with its value as an entry line carries it.
+std::array<KeyValue, 8> FormEntries(const ModuleParams& form) {
+  return {{{kNameKey, EntryValueText(SingleLine(form.name))},
+           {kWorkModeKey, std::to_string(form.workMode)},
+           {kModuleIpKey, FormatIpv4(form.moduleIp)},
+           {kMaskKey, FormatIpv4(form.subnetMask)},
+           {kGatewayKey, FormatIpv4(form.gateway)},
+           {kModulePortKey, std::to_string(form.modulePort)},
+           {kTargetIpKey, FormatIpv4(form.targetIp)},
+           {kTargetPortKey, std::to_string(form.targetPort)}}};
+}
+
+// Appends "key=value" and the line break.
+void AppendEntry(std::string& out, std::string_view key, const std::string& value,
+                 const std::string& newline) {
+  out.append(key).append("=").append(value).append(newline);
+}
+
+// Where keys missing from the section go: after its last entry, or after its header.
+std::size_t LastEntryOrHeader(const std::vector<IniLine>& lines, const IniSection& section) {
+  for (std::size_t i = section.last; i > section.first; --i) {
+    if (lines[i - 1].kind == IniLineKind::kEntry) return i - 1;
   }
-  return key;
+  return section.header;
 }
 
-bool Set(CSimpleIniA& ini, const char* key, const std::string& value) {
-  const std::string spelling = SpellingInFile(ini, key);
-  return ini.SetValue(kSection, spelling.c_str(), value.c_str(), nullptr, true) >= 0;
+// The form applied to the first [Internet] section as the platform's profile writer applies it:
+// a key already there gets its new value in place (keeping its spelling), a missing key goes
+// after the section's last entry. Every other byte of the text stays as it is.
+std::string EditSection(std::string_view text, const std::vector<IniLine>& lines,
+                        const IniSection& section, const ModuleParams& form,
+                        const std::string& newline) {
+  std::vector<std::optional<std::string>> replaced(lines.size());
+  std::string added;
+  for (const auto& [key, value] : FormEntries(form)) {
+    if (const auto at = FindEntry(lines, section, key)) {
+      replaced[*at] = std::string(lines[*at].name) + "=" + value;
+    } else {
+      AppendEntry(added, key, value, newline);
+    }
+  }
+  const std::size_t insertAfter = LastEntryOrHeader(lines, section);
+  std::string out;
+  out.reserve(text.size() + added.size() + 64);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const IniLine& line = lines[i];
+    if (replaced[i]) {
+      out += *replaced[i];
+    } else {
+      out += text.substr(line.begin, line.end - line.begin);
+    }
+    out += text.substr(line.end, line.next - line.end);
+    if (i == insertAfter && !added.empty()) {
+      if (line.next == line.end) out += newline;  // the last line, without its break
+      out += added;
+    }
+  }
+  return out;
 }
 
-// The eight keys in their write order.
-bool WriteForm(CSimpleIniA& ini, const ModuleParams& form) {
-  return Set(ini, kNameKey, SingleLine(form.name)) &&
-         Set(ini, kWorkModeKey, std::to_string(form.workMode)) &&
-         Set(ini, kModuleIpKey, FormatIpv4(form.moduleIp)) &&
-         Set(ini, kMaskKey, FormatIpv4(form.subnetMask)) &&
-         Set(ini, kGatewayKey, FormatIpv4(form.gateway)) &&
-         Set(ini, kModulePortKey, std::to_string(form.modulePort)) &&
-         Set(ini, kTargetIpKey, FormatIpv4(form.targetIp)) &&
-         Set(ini, kTargetPortKey, std::to_string(form.targetPort));
+// A new [Internet] section with the eight keys at the end of the text.
+std::string AppendSection(std::string_view text, const ModuleParams& form,
+                          const std::string& newline) {
+  std::string out(text);
+  if (!EndsWithLineBreak(text)) out += newline;
+  out.append("[").append(kSection).append("]").append(newline);
+  for (const auto& [key, value] : FormEntries(form)) AppendEntry(out, key, value, newline);
+  return out;
 }
 
 }  // namespace
 
 std::uint32_t ReadProfileUnsigned(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[i] - '0'), UINT32_MAX);
-  }
-  return negative ? 0 : static_cast<std::uint32_t>(value);
+  return ReadUnsignedDecimal(text, DecimalRule::kProfile).value_or(0);
 }
 
 std::uint32_t ReadProfileAddress(std::string_view text) {
   const std::string cut(text.substr(0, kAddressChars));
-  return ntohl(inet_addr(cut.c_str()));
+  return InetAddr(cut);
 }
 
 ModuleParams DefaultSettings() { return ParseSettings({}); }
 
 ModuleParams ParseSettings(std::string_view contents) {
-  CSimpleIniA ini;
-  Configure(ini);
-  // Stray lines become comments: an unclosed section header would otherwise put the keys after
-  // it into a section of its own. What parsed before a failure still counts.
-  ini.LoadData(ProtectStrayLines(NulsAsLineBreaks(WithoutBom(contents))));
-  return ReadForm(ini);
+  return ReadForm(FormSection(WithoutBom(contents)));
 }
 
 ModuleParams LoadSettingsFile(const std::string& path) {
@@ -139,31 +171,25 @@ ModuleParams LoadSettingsFile(const std::string& path) {
 }
 
 std::optional<std::string> UpdateSettingsText(std::string_view existing, const ModuleParams& form) {
-  // A byte-order mark stays in front and out of the parser's way.
-  const std::string_view bom = existing.substr(0, existing.size() - WithoutBom(existing).size());
-  const std::string text = ProtectStrayLines(NulsAsLineBreaks(WithoutBom(existing)));
-  const IniLayout layout = SplitIniLayout(text);
-  CSimpleIniA ini;
-  Configure(ini);
-  if (!layout.body.empty() && ini.LoadData(layout.body) < 0) return std::nullopt;
-  std::string out;
-  if (!WriteForm(ini, form) || ini.Save(out, true) < 0) return std::nullopt;
-#ifdef _WIN32
-  // SimpleIni ends its lines with "\r\n" on Windows: start from "\n" as elsewhere, so that the
-  // file's own line ends decide below.
-  for (auto at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) {
-    out.erase(at, 1);
-  }
-#endif
-  out = std::string(bom) + RestoreStrayLines(layout.leading + out + layout.trailing);
-  return UsesCrLf(text) ? WithCrLf(out) : out;
+  // Byte-order marks stay in front and out of the way of the first line.
+  const std::string_view text = WithoutBom(existing);
+  const std::string_view bom = existing.substr(0, existing.size() - text.size());
+  const std::string newline = UsesCrLf(text) ? "\r\n" : "\n";
+  const std::vector<IniLine> lines = ScanIniLines(text);
+  const auto section = FindFirstSection(lines, kSection);
+  std::string out(bom);
+  out += section ? EditSection(text, lines, *section, form, newline)
+                 : AppendSection(text, form, newline);
+  // A file the reader would refuse at the next start is not written at all.
+  if (out.size() > kMaxSettingsFileBytes) return std::nullopt;
+  return out;
 }
 
 bool SaveSettingsFile(const std::string& path, const ModuleParams& form) {
   const FileText old = ReadBoundedFile(path, kMaxSettingsFileBytes);
   if (old.status != FileReadStatus::Read && old.status != FileReadStatus::Missing) return false;
   const auto text = UpdateSettingsText(old.bytes, form);
-  return text && ReplaceFile(path, *text);
+  return text && WriteSettingsBytes(path, *text);
 }
 
 }  // namespace nw

@@ -72,6 +72,63 @@ void SyncDirectory(const std::string& dir) {
   if (fd.get() >= 0) ::fsync(fd.get());  // durability only; the rename already happened
 }
 
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// The kernel's answer for this process, except that a file without any write permission bit
+// is refused to everyone: that is how a user marks it read-only, and root's privilege to write
+// it anyway is not a reason for a settings save to do so.
+bool MayWrite(const std::string& target, const struct stat& st) {
+  if ((st.st_mode & kAnyWrite) == 0) return false;
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+enum class RenameResult { kDone, kFailed, kFolderRefused };
+
+// Refusals by the folder (or by a file that must not be replaced), after which writing the file
+// in place may still work; anything else (a full disk, an I/O error) would fail there too.
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EBUSY; }
+
+// Gives the new file the old one's permission and owner, so the replacement looks the same.
+bool MatchOldFile(int fd, const struct stat* old) {
+  if (old == nullptr) return true;
+  if (::fchmod(fd, old->st_mode & 07777) != 0) return false;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old->st_uid && now.st_gid == old->st_gid) return true;
+  return ::fchown(fd, old->st_uid, old->st_gid) == 0;
+}
+
+// The new contents in a temporary file beside `target`, renamed over it.
+RenameResult ReplaceByRename(const std::string& target, std::string_view bytes,
+                             const struct stat* old) {
+  std::string tempPath;
+  Fd fd(CreateTemporaryBeside(target, tempPath));
+  if (fd.get() < 0) return IsRefusal(errno) ? RenameResult::kFolderRefused : RenameResult::kFailed;
+  RenameResult result = RenameResult::kFailed;
+  if (!MatchOldFile(fd.get(), old)) {
+    result = RenameResult::kFolderRefused;  // only in place can the file stay as it was
+  } else if (WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close()) {
+    if (::rename(tempPath.c_str(), target.c_str()) == 0) {
+      SyncDirectory(DirectoryOf(target));
+      return RenameResult::kDone;
+    }
+    if (IsRefusal(errno)) result = RenameResult::kFolderRefused;
+  }
+  ::unlink(tempPath.c_str());
+  return result;
+}
+
+// Overwrites the existing file: not in one step, so used only where replacing is refused.
+bool WriteInPlace(const std::string& target, std::string_view bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const bool ok = WriteAll(fd.get(), bytes) &&
+                  ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
+                  ::fsync(fd.get()) == 0;
+  return fd.Close() && ok;
+}
+
 }  // namespace
 
 FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
@@ -109,24 +166,20 @@ FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
   return result;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool WriteSettingsBytes(const std::string& path, std::string_view bytes) {
   const std::string target = ResolveTarget(path);
-  std::string tempPath;
-  Fd fd(CreateTemporaryBeside(target, tempPath));
-  if (fd.get() < 0) return false;
-
   struct stat old {};
-  const bool keepMode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  bool ok = (!keepMode || ::fchmod(fd.get(), old.st_mode & 07777) == 0) &&
-            WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempPath.c_str());
-    return false;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || !MayWrite(target, old))) return false;
+  switch (ReplaceByRename(target, bytes, exists ? &old : nullptr)) {
+    case RenameResult::kDone:
+      return true;
+    case RenameResult::kFolderRefused:
+      return exists && WriteInPlace(target, bytes);
+    case RenameResult::kFailed:
+      break;
   }
-  SyncDirectory(DirectoryOf(target));
-  return true;
+  return false;
 }
 
 }  // namespace nw

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <io.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include <memory>
@@ -47,17 +49,45 @@ FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
   return result;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+bool WriteAndCommit(FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+         std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
+// Overwrites the existing file: not in one step, so used only where replacing is refused.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  const bool ok = WriteAndCommit(file.get(), bytes);
+  return std::fclose(file.release()) == 0 && ok;
+}
+
+}  // namespace
+
+bool WriteSettingsBytes(const std::string& path, std::string_view bytes) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return false;  // a read-only file stays as it is
+  }
   const std::string tempPath = path + ".tmp-" + std::to_string(GetCurrentProcessId());
   File file(std::fopen(tempPath.c_str(), "wb"));
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-            std::fflush(file.get()) == 0 && _commit(_fileno(file.get())) == 0;
+  if (!file) return exists && errno == EACCES && WriteInPlace(path, bytes);  // folder refused
+  bool ok = WriteAndCommit(file.get(), bytes);
   ok = std::fclose(file.release()) == 0 && ok;
-  ok = ok && MoveFileExA(tempPath.c_str(), path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(tempPath.c_str());
-  return ok;
+  if (!ok) {
+    DeleteFileA(tempPath.c_str());
+    return false;
+  }
+  if (MoveFileExA(tempPath.c_str(), path.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  DeleteFileA(tempPath.c_str());
+  return exists && error == ERROR_ACCESS_DENIED && WriteInPlace(path, bytes);
 }
 
 }  // namespace nw

@@ -18,10 +18,16 @@ void PutPort(ParamsBlock& b, std::size_t packetOffset, std::uint16_t port) {
   b[At(packetOffset) + 1] = static_cast<std::uint8_t>(port >> 8);
 }
 
+// The name the block holds: its bytes up to the first NUL.
+std::string NameIn(const ParamsBlock& b) {
+  const auto first = b.begin() + At(offset::kName);
+  return std::string(first, std::find(first, first + kNameSize, 0));
+}
+
 }  // namespace
 
 void ApplyChanges(const ConfigChanges& c, ParamsBlock& b) {
-  if (c.name) {
+  if (c.name && *c.name != NameIn(b)) {
     const auto name = b.begin() + At(offset::kName);
     std::fill_n(name, kNameSize, 0);
     std::copy_n(c.name->begin(), std::min(c.name->size(), kNameSize), name);

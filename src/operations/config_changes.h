@@ -22,6 +22,7 @@ struct ConfigChanges {
 };
 
 // Writes the given fields into the block read from the module; the other bytes stay as they are.
+// A given name equal to the one the block holds leaves all 21 name bytes as they were.
 void ApplyChanges(const ConfigChanges& changes, ParamsBlock& block);
 
 }  // namespace nw

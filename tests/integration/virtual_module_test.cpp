@@ -1,6 +1,9 @@
 // The simulated module's answers and its fault switches, as tables.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "fault_switches.h"
 #include "virtual_module.h"
 
@@ -25,7 +28,12 @@ TEST(VirtualModule, IdentityCountsFromItsNumber) {
   } cases[] = {
       {1, {2, 0, 0, 0, 0, 1}, "SIM MODULE 1", "192.168.1.101"},
       {3, {2, 0, 0, 0, 0, 3}, "SIM MODULE 3", "192.168.1.103"},
-      {300, {2, 0, 0, 0, 1, 0x2C}, "SIM MODULE 300", "192.168.2.144"},
+      // Host addresses only: after x.x.x.254 comes the next /24's x.x.x.1.
+      {154, {2, 0, 0, 0, 0, 154}, "SIM MODULE 154", "192.168.1.254"},
+      {155, {2, 0, 0, 0, 0, 155}, "SIM MODULE 155", "192.168.2.1"},
+      {300, {2, 0, 0, 0, 1, 0x2C}, "SIM MODULE 300", "192.168.2.146"},
+      {1000, {2, 0, 0, 0, 3, 0xE8}, "SIM MODULE 1000", "192.168.5.84"},
+      {65535, {2, 0, 0, 0, 0xFF, 0xFF}, "SIM MODULE 65535", "192.169.3.103"},
   };
   for (const auto& c : cases) {
     VirtualModule m(c.number);
@@ -33,6 +41,27 @@ TEST(VirtualModule, IdentityCountsFromItsNumber) {
     EXPECT_EQ(m.config().name, c.name);
     EXPECT_EQ(FormatIpv4(m.config().moduleIp), c.ip);
   }
+}
+
+// Up to the last module number, every module has a MAC, an IP and a name of its own, and no IP
+// is the network or broadcast address of the module's /24.
+TEST(VirtualModule, EveryModuleHasAnIdentityOfItsOwn) {
+  std::set<MacAddress> macs;
+  std::set<std::uint32_t> ips;
+  std::set<std::string> names;
+  for (std::uint32_t n = 1; n <= kMaxModules; ++n) {
+    const VirtualModule m(static_cast<int>(n));
+    const ModuleParams c = m.config();
+    const std::uint32_t host = c.moduleIp & 0xFF;
+    ASSERT_TRUE(host != 0 && host != 255) << n << ": " << FormatIpv4(c.moduleIp);
+    ASSERT_LE(c.name.size(), kNameSize) << n;
+    macs.insert(m.mac());
+    ips.insert(c.moduleIp);
+    names.insert(c.name);
+  }
+  EXPECT_EQ(macs.size(), kMaxModules);
+  EXPECT_EQ(ips.size(), kMaxModules);
+  EXPECT_EQ(names.size(), kMaxModules);
 }
 
 TEST(VirtualModule, AnswersEachRequestByTheTable) {
@@ -120,6 +149,7 @@ TEST(VirtualModule, FaultsChangeTheAnswers) {
       {"other-code", CMD_RESET, 1, kPacketSize, 0x84, 0},
       {"other-code", CMD_SEARCH, 1, kPacketSize, 0x82, 0},
       {"other-code=0x99", CMD_GET_CONFIG, 1, kPacketSize, 0x99, 42},
+      {"ip=10.0.0.7", CMD_GET_CONFIG, 1, kPacketSize, 0x82, 42},
   };
   for (const Case& c : cases) {
     VirtualModule m(2, Faults(c.fault));
@@ -131,6 +161,14 @@ TEST(VirtualModule, FaultsChangeTheAnswers) {
       EXPECT_EQ(d[offset::kLength], c.length) << c.fault;
     }
   }
+}
+
+TEST(VirtualModule, AnIpFaultIsTheAddressItAnswersWith) {
+  VirtualModule m(2, Faults("ip=10.0.0.7"));
+  EXPECT_EQ(FormatIpv4(m.config().moduleIp), "10.0.0.7");
+  EXPECT_EQ(DecodeSearchAnswer(AsPacket(m.Answer(Request(CMD_SEARCH, {})).at(0))).ip, "10.0.0.7");
+  EXPECT_EQ(DecodeModuleParams(AsPacket(m.Answer(Request(CMD_GET_CONFIG)).at(0))).moduleIp,
+            0x0A000007u);
 }
 
 TEST(VirtualModule, BadEchoDiffersInOneByte) {
@@ -146,31 +184,43 @@ TEST(VirtualModule, BadEchoDiffersInOneByte) {
 TEST(FaultSwitch, ParsesModuleKindAndValue) {
   const struct {
     const char* text;
-    int module;
+    std::uint32_t module;
+    std::uint32_t every;
     const char* kind;
     std::optional<std::uint32_t> value;
   } good[] = {
-      {"silent", 0, "silent", std::nullopt},
-      {"2:duplicate", 2, "duplicate", std::nullopt},
-      {"length=40", 0, "length", 40},
-      {"3:other-code=0x84", 3, "other-code", 0x84},
-      {"other-code", 0, "other-code", std::nullopt},
-      {"1:delay=250", 1, "delay", 250},
+      {"silent", 0, 0, "silent", std::nullopt},
+      {"2:duplicate", 2, 0, "duplicate", std::nullopt},
+      {"length=40", 0, 0, "length", 40},
+      {"3:other-code=0x84", 3, 0, "other-code", 0x84},
+      {"other-code", 0, 0, "other-code", std::nullopt},
+      {"1:delay=250", 1, 0, "delay", 250},
+      {"65535:silent", 65535, 0, "silent", std::nullopt},
+      {"every=100:silent", 0, 100, "silent", std::nullopt},
+      {"every=1:bad-echo", 0, 1, "bad-echo", std::nullopt},
+      {"5:ip=10.0.0.7", 5, 0, "ip", 0x0A000007},
+      {"ip=255.255.255.255", 0, 0, "ip", 0xFFFFFFFF},
+      {"every=7:ip=0.0.0.0", 0, 7, "ip", 0},
   };
   for (const auto& c : good) {
     std::string error;
     const auto f = ParseFaultSwitch(c.text, error);
     ASSERT_TRUE(f) << c.text << ": " << error;
     EXPECT_EQ(f->module, c.module) << c.text;
+    EXPECT_EQ(f->every, c.every) << c.text;
     EXPECT_EQ(f->kind, c.kind) << c.text;
     EXPECT_EQ(f->value, c.value) << c.text;
   }
 }
 
 TEST(FaultSwitch, RefusesBadSwitchesWithAReason) {
-  const char* bad[] = {"",          "loud",        "0:silent",   "x:silent",
-                       "silent=1",  "length",      "length=256", "length=-1",
-                       "delay=abc", "other-code=", ":silent",    "2:length=4x"};
+  const char* bad[] = {"", "loud", "0:silent", "x:silent", "silent=1", "length", "length=256",
+                       "length=-1", "delay=abc", "other-code=", ":silent", "2:length=4x",
+                       // Module numbers that once wrapped round to a module that does not exist.
+                       "4294967295:silent", "4294967296:silent", "65536:silent", "every=0:silent",
+                       "every=:silent", "every=-5:silent", "every=65536:silent", "every:silent",
+                       "ip", "ip=", "ip=1.2.3", "ip=1.2.3.4.5", "ip=256.1.1.1", "ip=1.2.3.4 ",
+                       "ip=1..2.3", "ip=0x0A000001", "ip=1.2.3.1000"};
   for (const char* text : bad) {
     std::string error;
     EXPECT_FALSE(ParseFaultSwitch(text, error)) << text;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -102,6 +108,8 @@ TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
       {tenChinese, 3, 0xC0A80A0A, 0xFFFFFFFC, 0, 0, 0xFFFFFFFF, 65535},
       {"  spaced name ", 7, 0, 0, 0, 4294967295u, 0x7F000001, 1},
       {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
+      {"\"in quotes\"", 0, 1, 2, 3, 4, 5, 6},
+      {"\t=; \"#[x]", 1, 1, 2, 3, 4, 5, 6},
   };
   for (const ModuleParams& form : forms) {
     SCOPED_TRACE(form.name);
@@ -174,6 +182,82 @@ TEST_F(SettingsTest, AFileOfCommentsOnlyKeepsThemAll) {
   EXPECT_EQ(*text, comments + kDefaultFile);
 }
 
+const ModuleParams kSavedForm{"saved",    2,   0x0A000001, 0xFFFF0000,
+                              0x0A0000FE, 502, 0x0A000002, 8080};
+
+// kSavedForm's eight lines in write order, without those named in `skip`.
+std::string SavedLines(const std::string& newline = "\n", std::vector<std::string> skip = {}) {
+  const std::pair<std::string, std::string> entries[] = {
+      {"module_name", "saved"}, {"work_type", "2"},       {"module_ip", "10.0.0.1"},
+      {"mask", "255.255.0.0"},  {"getway", "10.0.0.254"}, {"module_port", "502"},
+      {"dest_ip", "10.0.0.2"},  {"dest_port", "8080"}};
+  std::string out;
+  for (const auto& [key, value] : entries) {
+    if (std::find(skip.begin(), skip.end(), key) == skip.end()) out += key + "=" + value + newline;
+  }
+  return out;
+}
+
+// The save writes into the first [Internet] section only, as the platform's profile writer does,
+// and every other line stays byte for byte: later [Internet] sections, repeated sections of other
+// names, spacing and quotes of keys it does not own.
+TEST(SettingsTextTest, ASaveChangesOnlyTheFirstInternetSection) {
+  const struct {
+    const char* what;
+    std::string existing;
+    std::string expected;
+  } cases[] = {
+      {"a second [Internet] after another section",
+       "[Internet]\nmodule_name=old\n[Other]\na=1\n[Internet]\nmodule_name=second\nmodule_port="
+       "33\n",
+       "[Internet]\n" + SavedLines() +
+           "[Other]\na=1\n[Internet]\nmodule_name=second\nmodule_port=33\n"},
+      {"a second section in other capitals right after the first",
+       "[internet]\nMODULE_PORT = 7\n; keep me\n[INTERNET]\ndest_port=9\n",
+       "[internet]\nMODULE_PORT=502\n" + SavedLines("\n", {"module_port"}) +
+           "; keep me\n[INTERNET]\ndest_port=9\n"},
+      {"repeated sections of another name and lines the save does not own",
+       "[Other]\ncolour = \"blue\"\n[Other]\ncolour=red\n  indented = yes\n[Internet]",
+       "[Other]\ncolour = \"blue\"\n[Other]\ncolour=red\n  indented = yes\n[Internet]\n" +
+           SavedLines()},
+      {"Windows line ends", "[Internet]\r\nmodule_name=a\r\n\r\n[Internet]\r\nmodule_name=b\r\n",
+       "[Internet]\r\n" + SavedLines("\r\n") + "\r\n[Internet]\r\nmodule_name=b\r\n"},
+      {"an empty first section before a full one",
+       "[Internet]\n[Internet]\n" + SavedLines() + "x=1\n",
+       "[Internet]\n" + SavedLines() + "[Internet]\n" + SavedLines() + "x=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto text = UpdateSettingsText(c.existing, kSavedForm);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, c.expected);
+    EXPECT_EQ(ParseSettings(*text), kSavedForm);
+  }
+}
+
+// What the save leaves in a later [Internet] section is not read back, as the platform's profile
+// reader does not read it.
+TEST(SettingsTextTest, OnlyTheFirstInternetSectionIsRead) {
+  ModuleParams firstOnly = kDefaults;
+  firstOnly.name = "One";
+  const struct {
+    const char* what;
+    std::string contents;
+    ModuleParams expected;
+  } cases[] = {
+      {"keys in both sections",
+       "[Internet]\nmodule_name=One\n[Other]\nx=1\n[Internet]\nmodule_name=Two\n", firstOnly},
+      {"a key only in the second section",
+       "[Internet]\nmodule_name=One\n[internet]\nmodule_port=33\n", firstOnly},
+      {"an empty first section", "[INTERNET]\n[Internet]\nmodule_name=Two\nmodule_port=33\n",
+       kDefaults},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ParseSettings(c.contents), c.expected);
+  }
+}
+
 // Saving over unusual files: the form reads back as saved and the odd part is still there.
 TEST(SettingsTextTest, SavingOverOddFilesKeepsTheFormAndTheirText) {
   using namespace std::string_literals;
@@ -201,7 +285,7 @@ TEST(SettingsTextTest, SavingOverOddFilesKeepsTheFormAndTheirText) {
        "  ;\x01stray\x01"
        "dest_port=1\n"},
       {"stray line before the first section", "hello\n[Internet]\nx=1\n", "hello\n"},
-      {"NUL inside a value", "[Internet]\nx=1\0\ny=2\n"s, "x=1\n"},
+      {"NUL inside a value", "[Internet]\nx=1\0\ny=2\n"s, "[Internet]\nx=1\0\ny=2\n"s},
       {"repeated keys", "[Internet]\nmodule_port=1\nMODULE_PORT=2\n", "module_port=502\n"},
   };
   for (const auto& c : cases) {
@@ -238,6 +322,106 @@ TEST_F(SettingsTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
   EXPECT_EQ(LoadSettingsFile(target), kDefaults);
   EXPECT_NE(ReadFile().find("a=1"), std::string::npos);
 }
+#endif
+
+#ifndef _WIN32
+// A file's and its folder's permission, and whether a save by a user who owns neither goes
+// through. The folder's bits bind only a user without privilege, so when the test runs as root
+// each case runs again in a child process that has become an unprivileged user; a file without
+// any write permission bit is refused to root as well.
+struct PermissionCase {
+  const char* what;
+  mode_t folderMode;
+  mode_t fileMode;
+  bool saves;
+};
+
+const PermissionCase kPermissionCases[] = {
+    {"read-only file in a writable folder", 0777, 0444, false},
+    {"file no one may write, readable by its group only", 0777, 0040, false},
+    {"read-only file in a read-only folder", 0555, 0444, false},
+    {"writable file in a read-only folder: written in place", 0555, 0666, true},
+    {"another user's writable file in a writable folder: keeps its owner", 0777, 0666, true},
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsPermissionTest : public SettingsTest,
+                               public ::testing::WithParamInterface<PermissionCase> {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    WriteFile("; by hand\n[Internet]\nmodule_name=kept\n");
+    original_ = ReadFile();
+    ASSERT_EQ(::chmod(path().c_str(), GetParam().fileMode), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), GetParam().folderMode), 0);
+    ASSERT_EQ(::stat(path().c_str(), &before_), 0);
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0700);
+    ::chmod(path().c_str(), 0600);
+    SettingsTest::TearDown();
+  }
+
+  // The file after the save: the form when it saved, else untouched; same owner and mode, and
+  // no temporary file left behind.
+  void ExpectOutcome(bool saved) {
+    EXPECT_EQ(saved, GetParam().saves);
+    ::chmod(path().c_str(), 0600);  // let a user without privilege read it back
+    if (GetParam().saves) {
+      EXPECT_EQ(LoadSettingsFile(path()), kSavedForm);
+    } else {
+      EXPECT_EQ(ReadFile(), original_);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before_.st_uid);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{kSettingsFileName});
+  }
+
+  std::string original_;
+  struct stat before_ {};
+};
+
+TEST_P(SettingsPermissionTest, ThisProcessSaves) {
+  const Outcome outcome = SaveSettings(dir_, kSavedForm);
+  const bool saved = outcome.code == OutcomeCode::kCompleted;
+  if (!saved) EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
+  struct stat after {};
+  ASSERT_EQ(::stat(path().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, GetParam().fileMode);
+  ExpectOutcome(saved);
+}
+
+constexpr int kCannotDropPrivilege = 77;
+constexpr uid_t kNobody = 65534;
+
+TEST_P(SettingsPermissionTest, AnUnprivilegedUserSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "ThisProcessSaves already runs without privilege";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(kCannotDropPrivilege);
+    }
+    ::_exit(SaveSettingsFile(path(), kSavedForm) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotDropPrivilege) GTEST_SKIP() << "cannot become user 65534";
+  struct stat after {};
+  ASSERT_EQ(::stat(path().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, GetParam().fileMode);
+  ExpectOutcome(WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPermissionTest, ::testing::ValuesIn(kPermissionCases),
+                         [](const ::testing::TestParamInfo<PermissionCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 #endif
 
 // Places no one can write to, root included.
@@ -314,7 +498,8 @@ TEST_F(SettingsTest, TheFirstOfARepeatedKeyCounts) {
   WriteFile("[Internet]\nmodule_port=1\nmodule_port=2\n[internet]\ndest_port=3\n");
   const ModuleParams form = LoadSettingsFile(path());
   EXPECT_EQ(form.modulePort, 1u);
-  EXPECT_EQ(form.targetPort, 3u);
+  // Only the first [Internet] section is read, as the platform's profile reader reads it.
+  EXPECT_EQ(form.targetPort, kDefaults.targetPort);
 }
 
 TEST_F(SettingsTest, DamagedFilesGiveDefaultsForWhatCannotBeRead) {
@@ -353,6 +538,43 @@ TEST_F(SettingsTest, AnOversizedFileIsLeftAlone) {
   WriteFile(big);
   EXPECT_FALSE(SaveSettingsFile(path(), kDefaults));
   EXPECT_EQ(ReadFile(), big);
+}
+
+// A save never writes a file the next start would refuse: near the reader's size limit the
+// file either reads back as saved, or stays as it was with "Save failed".
+TEST_F(SettingsTest, ASaveStaysWithinTheSizeTheReaderReads) {
+  const std::size_t section = UpdateSettingsText("", kSavedForm)->size();
+  // A comment line that makes the saved file `total` bytes long.
+  const auto padding = [&](std::size_t total) {
+    return "; " + std::string(total - section - 3, 'x') + "\n";
+  };
+  ModuleParams longerName = kSavedForm;
+  longerName.name = "saved and longer";
+  const struct {
+    const char* what;
+    std::string existing;
+    ModuleParams form;
+    bool saves;
+  } cases[] = {
+      {"one byte under the limit", padding(kMaxSettingsFileBytes - 1), kSavedForm, true},
+      {"exactly at the limit", padding(kMaxSettingsFileBytes), kSavedForm, true},
+      {"one byte over the limit", padding(kMaxSettingsFileBytes + 1), kSavedForm, false},
+      {"a longer name grows a full file past the limit",
+       *UpdateSettingsText(padding(kMaxSettingsFileBytes), kSavedForm), longerName, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.existing);
+    const Outcome outcome = SaveSettings(dir_, c.form);
+    if (c.saves) {
+      EXPECT_EQ(outcome.code, OutcomeCode::kCompleted);
+      EXPECT_LE(ReadFile().size(), kMaxSettingsFileBytes);
+      EXPECT_EQ(LoadSettingsFile(path()), c.form);
+    } else {
+      EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
+      EXPECT_TRUE(ReadFile() == c.existing) << "the file changed";
+    }
+  }
 }
 
 #ifndef _WIN32

@@ -125,6 +125,21 @@ TEST(WindowsAdapterList, OddRecordsAreReadSafely) {
   }
 }
 
+TEST(WindowsAdapterList, TheMaskOfTheFirstAddressIsKept) {
+  struct Case {
+    const char* mask;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"255.255.255.0", "255.255.255.0"}, {"255.255.0.0", "255.255.0.0"}, {"", "0.0.0.0"}};
+  for (const Case& c : cases) {
+    IP_ADAPTER_INFO r = Record(1, "x", "10.1.2.3", {1, 2, 3, 4, 5, 6});
+    std::snprintf(r.IpAddressList.IpMask.String, sizeof r.IpAddressList.IpMask.String, "%s",
+                  c.mask);
+    EXPECT_EQ(AdapterFromRecord(r).mask, c.expected) << c.mask;
+  }
+}
+
 // The adapter the Windows test run created in its own network namespace, as the platform lists
 // it. The run passes its address and hardware address.
 TEST(WindowsAdapterList, ThePlatformListsTheTestAdapter) {
@@ -139,6 +154,7 @@ TEST(WindowsAdapterList, ThePlatformListsTheTestAdapter) {
     if (a.ip != ip) continue;
     found = true;
     EXPECT_EQ(a.mac, expectedMac);
+    EXPECT_EQ(a.mask, "255.255.255.0");  // the run gives its adapter a /24
     EXPECT_FALSE(a.description.empty());
     EXPECT_NE(a.index, 0u);
   }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ const Case kCases[] = {
     {"section given twice",
      "[Internet]\nmodule_name=One\n[Other]\nx=1\n[Internet]\n"
      "module_port=33\nmodule_name=Two\n",
-     {{"module_port", "the platform reads only the first [Internet]; ours joins both"}}},
+     {}},
     {"short and rejected address forms",
      "[Internet]\nmodule_ip=10.1\nmask=127.1\ngetway=1.2.3.4.5\ndest_ip=256.1.1.1\n",
      {}},
@@ -175,6 +176,48 @@ TEST(ProfileDifferential, WeReadWhatThePlatformWrites) {
     const ModuleParams ours = LoadSettingsFile(path);
     DeleteFileA(path.c_str());
     EXPECT_EQ(ours, form) << "name " << form.name;
+  }
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files with a second [Internet] section: the platform's writer and ours both write into the
+// first one, so both files read back as the form and both keep the second section's lines.
+TEST(ProfileDifferential, BothWritersChangeOnlyTheFirstInternetSection) {
+  const std::string kept = "[INTERNET]\r\nmodule_name=Second\r\nmodule_port=33\r\n";
+  const std::string files[] = {
+      "[Internet]\r\nmodule_name=First\r\n[Other]\r\nx=1\r\n" + kept,
+      "[Internet]\r\n" + kept,
+  };
+  const ModuleParams form = FormsToExchange().back();
+  for (const std::string& contents : files) {
+    const std::string platformPath = FreshProfilePath();
+    const std::string ourPath = FreshProfilePath();
+    std::ofstream(platformPath, std::ios::binary) << contents;
+    std::ofstream(ourPath, std::ios::binary) << contents;
+    const auto write = [&](const char* key, const std::string& value) {
+      WritePrivateProfileStringA(kSection, key, value.c_str(), platformPath.c_str());
+    };
+    write("module_name", form.name);
+    write("work_type", std::to_string(form.workMode));
+    write("module_ip", FormatIpv4(form.moduleIp));
+    write("mask", FormatIpv4(form.subnetMask));
+    write("getway", FormatIpv4(form.gateway));
+    write("module_port", std::to_string(form.modulePort));
+    write("dest_ip", FormatIpv4(form.targetIp));
+    write("dest_port", std::to_string(form.targetPort));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, platformPath.c_str());  // flush
+    ASSERT_TRUE(SaveSettingsFile(ourPath, form));
+    for (const std::string& path : {platformPath, ourPath}) {
+      const std::string text = ReadWhole(path);
+      EXPECT_EQ(PlatformReads(path), form) << text;
+      EXPECT_EQ(LoadSettingsFile(path), form) << text;
+      EXPECT_NE(text.find(kept), std::string::npos) << text;
+      DeleteFileA(path.c_str());
+    }
   }
 }
 

@@ -1,0 +1,197 @@
+// Plan files: CSV and JSON read back what was written, and every bad file names its line.
+#include "plan_file.h"
+
+#include <gtest/gtest.h>
+
+#include "csv.h"
+#include "plan_output.h"
+
+namespace nw::cli {
+namespace {
+
+constexpr std::uint32_t Ip(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+PlanEntry Entry(std::uint8_t last) {
+  PlanEntry e;
+  e.mac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, last};
+  return e;
+}
+
+// Entries with awkward names and every field, some fields left out.
+std::vector<PlanEntry> Awkward(bool chinese) {
+  std::vector<PlanEntry> entries;
+  const std::vector<std::string> names =
+      chinese ? std::vector<std::string>{"\xD2\xBB\xBA\xC5\xB1\xC3\xD5\xBE", "A,\"B\""}  // GBK
+              : std::vector<std::string>{"Caf\xE9, \"Nord\"",  "line\nbreak", " padded ",
+                                         std::string(21, 'x'), "back\\slash", "=1+2"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    PlanEntry e = Entry(static_cast<std::uint8_t>(i));
+    e.name = names[i];
+    if (i % 2 == 0) {
+      e.mode = static_cast<std::uint8_t>(i % 4);
+      e.ip = Ip(10, 0, 0, static_cast<std::uint32_t>(i + 1));
+      e.mask = Ip(255, 255, 255, 0);
+      e.gateway = Ip(10, 0, 0, 254);
+      e.port = static_cast<std::uint16_t>(i == 0 ? 0 : 65535);
+      e.targetIp = Ip(172, 16, 0, 9);
+      e.targetPort = 9000;
+    }
+    entries.push_back(e);
+  }
+  PlanEntry macOnly = Entry(0xFF);
+  entries.push_back(macOnly);
+  return entries;
+}
+
+void ExpectSameIgnoringLines(std::vector<PlanEntry> got, std::vector<PlanEntry> expected) {
+  for (PlanEntry& e : got) e.line = 0;
+  EXPECT_EQ(got, expected);
+}
+
+TEST(PlanFileTest, WrittenPlansReadBackTheSame) {
+  for (const bool chinese : {false, true}) {
+    for (const PlanFormat format : {PlanFormat::kCsv, PlanFormat::kJson}) {
+      const std::vector<PlanEntry> entries = Awkward(chinese);
+      const std::string text = WritePlan(entries, format, chinese);
+      const PlanFileContents back = ParsePlan(text, format, chinese);
+      SCOPED_TRACE(text);
+      ASSERT_TRUE(back.errors.empty())
+          << back.errors.front().line << ": " << back.errors.front().message;
+      ExpectSameIgnoringLines(back.plan.entries, entries);
+    }
+  }
+}
+
+TEST(PlanFileTest, EachEntryKnowsItsLine) {
+  const std::string csv =
+      "mac,name\n02:00:00:00:00:01,\"two\nlines\"\n\n02:00:00:00:00:02,b\r\n02-00-00-00-00-03,c";
+  const PlanFileContents c = ParsePlan(csv, PlanFormat::kCsv, false);
+  ASSERT_TRUE(c.errors.empty());
+  ASSERT_EQ(c.plan.entries.size(), 3u);
+  EXPECT_EQ(c.plan.entries[0].line, 2);
+  EXPECT_EQ(c.plan.entries[1].line, 5);
+  EXPECT_EQ(c.plan.entries[2].line, 6);
+  const std::string json =
+      "[\n  {\"mac\": \"02:00:00:00:00:01\"},\n\n  {\n    \"mac\": \"02:00:00:00:00:02\"\n  }\n]";
+  const PlanFileContents j = ParsePlan(json, PlanFormat::kJson, false);
+  ASSERT_TRUE(j.errors.empty());
+  ASSERT_EQ(j.plan.entries.size(), 2u);
+  EXPECT_EQ(j.plan.entries[0].line, 2);
+  EXPECT_EQ(j.plan.entries[1].line, 4);
+}
+
+TEST(PlanFileTest, EmptyCellsAndNullKeepTheModulesValues) {
+  const PlanFileContents c =
+      ParsePlan("mac,name,ip,port\n02:00:00:00:00:01,,10.0.0.1,\n", PlanFormat::kCsv, false);
+  const PlanFileContents j =
+      ParsePlan(R"([{"mac":"02:00:00:00:00:01","name":null,"ip":"10.0.0.1","port":""}])",
+                PlanFormat::kJson, false);
+  for (const PlanFileContents* p : {&c, &j}) {
+    ASSERT_TRUE(p->errors.empty());
+    ASSERT_EQ(p->plan.entries.size(), 1u);
+    const PlanEntry& e = p->plan.entries[0];
+    EXPECT_FALSE(e.name.has_value());
+    EXPECT_FALSE(e.port.has_value());
+    EXPECT_EQ(e.ip, Ip(10, 0, 0, 1));
+  }
+}
+
+struct BadFile {
+  const char* what;
+  PlanFormat format;
+  std::string text;
+  int line;
+  const char* says;
+};
+
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.what; }
+
+const std::string kHead = "mac,name,mode,ip,port\n02:00:00:00:00:01,a,0,10.0.0.1,1\n";
+
+std::vector<BadFile> BadFiles() {
+  const PlanFormat csv = PlanFormat::kCsv;
+  const PlanFormat json = PlanFormat::kJson;
+  return {
+      {"no header", csv, "", 0, "no header row"},
+      {"no mac column", csv, "name,ip\na,10.0.0.1\n", 1, "no mac column"},
+      {"unknown column", csv, "mac,adress\n", 1, "unknown column \"adress\""},
+      {"column twice", csv, "mac,ip,IP\n", 1, "appears twice"},
+      {"row with a cell too many", csv, kHead + "02:00:00:00:00:02,b,0,10.0.0.2,1,9\n", 3,
+       "6 cells where the header has 5"},
+      {"bad MAC", csv, kHead + "02:00:00:00:00,b,,,\n", 3, "mac \"02:00:00:00:00\""},
+      {"missing MAC", csv, kHead + ",b,,,\n", 3, "no mac"},
+      {"bad IP", csv, kHead + "02:00:00:00:00:02,b,,10.0.0.256,\n", 3, "ip \"10.0.0.256\""},
+      {"port above 65535", csv, kHead + "02:00:00:00:00:02,b,,,65536\n", 3, "port \"65536\""},
+      {"bad mode", csv, kHead + "02:00:00:00:00:02,b,TCP,,\n", 3, "mode \"TCP\""},
+      {"name of 22 bytes", csv, kHead + "02:00:00:00:00:02,abcdefghijklmnopqrstuv,,,\n", 3,
+       "22 bytes in CP1252, at most 21"},
+      {"name the code page lacks", csv, kHead + "02:00:00:00:00:02,\xE6\xA8\xA1,,,\n", 3,
+       "does not have"},
+      {"quote never closed", csv, kHead + "02:00:00:00:00:02,\"open,,,\n", 3, "never closed"},
+      {"text after a quote", csv, kHead + "02:00:00:00:00:02,\"a\"b,,,\n", 3,
+       "after a closing quote"},
+      {"not JSON", json, "[\n{\"mac\": \"02:00:00:00:00:01\",,}\n]", 2, "not valid JSON"},
+      {"not a list", json, "{\"mac\": \"02:00:00:00:00:01\"}", 1, "list of objects"},
+      {"a module that is not an object", json, "[\n  7,\n  {\"mac\": \"02:00:00:00:00:01\"}\n]", 2,
+       "object of keys"},
+      {"a number at a line's end", json, "[\n  {\"mac\": \"02:00:00:00:00:01\"},\n  7\n]", 3,
+       "object of keys"},
+      {"a list inside the list", json, "[\n  {\"mac\": \"02:00:00:00:00:01\"},\n  [1]\n]", 3,
+       "object of keys"},
+      {"unknown key on its own line", json,
+       "[\n  {\n    \"mac\": \"02:00:00:00:00:01\",\n    \"adress\": \"x\"\n  }\n]", 4,
+       "unknown key \"adress\""},
+      {"bad value on its key's line", json,
+       "[\n  {\n    \"mac\": \"02:00:00:00:00:01\",\n\n    \"ip\": \"1.2.3\"\n  }\n]", 5,
+       "ip \"1.2.3\""},
+      {"true is not a value", json, "[{\"mac\": \"02:00:00:00:00:01\", \"port\": true}]", 1,
+       "text or a whole number"},
+      {"negative port", json, "[{\"mac\": \"02:00:00:00:00:01\", \"port\": -1}]", 1, "port \"-1\""},
+  };
+}
+
+class BadPlanFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadPlanFileTest, NamesTheLineAndTheProblem) {
+  const BadFile& b = GetParam();
+  const PlanFileContents c = ParsePlan(b.text, b.format, false);
+  ASSERT_FALSE(c.errors.empty()) << b.what;
+  EXPECT_EQ(c.errors.front().line, b.line) << c.errors.front().message;
+  EXPECT_NE(c.errors.front().message.find(b.says), std::string::npos) << c.errors.front().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadPlanFileTest, ::testing::ValuesIn(BadFiles()));
+
+TEST(PlanFileTest, FormatFromTheNameOrTheText) {
+  EXPECT_EQ(FormatForWriting("b.CSV"), PlanFormat::kCsv);
+  EXPECT_EQ(FormatForWriting("b.json"), PlanFormat::kJson);
+  EXPECT_EQ(FormatForWriting("backup"), PlanFormat::kJson);
+  EXPECT_EQ(FormatForReading("p.csv", "[ ]"), PlanFormat::kCsv);
+  EXPECT_EQ(FormatForReading("p.txt", " \n[{}]"), PlanFormat::kJson);
+  EXPECT_EQ(FormatForReading("p.txt", "mac,ip\n"), PlanFormat::kCsv);
+}
+
+TEST(CsvTest, CellsAreQuotedOnlyWhenTheyMustBe) {
+  struct Case {
+    const char* value;
+    const char* written;
+  };
+  const Case cases[] = {{"plain", "plain"},
+                        {"a,b", "\"a,b\""},
+                        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {"two\nlines", "\"two\nlines\""},
+                        {" lead", "\" lead\""},
+                        {"", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CsvCell(c.value), c.written) << c.value;
+    CsvError error;
+    const auto records = ReadCsv(CsvCell(c.value) + ",end\n", error);
+    ASSERT_TRUE(records.has_value()) << c.value;
+    EXPECT_EQ(records->at(0).cells.at(0), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace nw::cli

@@ -1,0 +1,326 @@
+// The plan pipeline against modules played on the loopback adapter: what each module is sent, what
+// it ends up holding, and how it is reported.
+#include "operations/apply_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_modules.h"
+
+namespace nw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Block;
+using test::FakeBehaviour;
+using test::FakeModules;
+
+constexpr std::uint8_t R = CMD_GET_CONFIG;
+constexpr std::uint8_t W = CMD_SET_CONFIG;
+constexpr std::uint8_t X = CMD_RESET;
+
+constexpr MacAddress kMac{2, 0, 0, 0, 0, 1};
+
+// A module's block: "Pump" with bytes after its NUL, the given work-mode byte, 192.168.1.101/24,
+// gateway .1, port 8000, target 192.168.1.10:9000.
+Block ModuleBlock(std::uint8_t modeByte = 0) {
+  const Block b = {'P', 'u', 'm', 'p', 0, 'j', 'u',  'n',      'k', 0,   0, 0,   0,    0,
+                   0,   0,   0,   0,   0, 0,   0,    modeByte, 192, 168, 1, 101, 255,  255,
+                   255, 0,   192, 168, 1, 1,   0x40, 0x1F,     192, 168, 1, 10,  0x28, 0x23};
+  return b;
+}
+
+struct PipelineCase {
+  const char* what;
+  FakeBehaviour behaviour;
+  std::uint8_t modeByte;
+  void (*give)(PlanEntry&);
+  ApplyOptions options;
+  ApplyOutcome outcome;
+  std::vector<std::uint8_t> commands;  // what the module heard, in order
+  std::vector<PlanField> changed;
+  bool holdsPlan;  // the module ends holding the planned block (else it keeps the one it had)
+};
+
+void Port1234(PlanEntry& e) { e.port = 1234; }
+
+std::vector<PipelineCase> Cases() {
+  const ApplyOptions write{};
+  const ApplyOptions dry{true, false};
+  const ApplyOptions reset{false, true};
+  const std::vector<PlanField> port{PlanField::kPort};
+  return {
+      {"port given, work-mode byte 0xFF kept",
+       {},
+       0xFF,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R},
+       port,
+       true},
+      {"port given, work-mode byte 7 kept",
+       {},
+       7,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R},
+       port,
+       true},
+      {"already holds the plan",
+       {},
+       0,
+       [](PlanEntry& e) { e.name = "Pump"; },
+       write,
+       ApplyOutcome::kUnchanged,
+       {R},
+       {},
+       false},
+      {"dry run writes nothing",
+       {},
+       0,
+       Port1234,
+       dry,
+       ApplyOutcome::kWouldChange,
+       {R},
+       port,
+       false},
+      {"dry run of a module that holds the plan",
+       {},
+       0,
+       [](PlanEntry& e) { e.port = 8000; },
+       dry,
+       ApplyOutcome::kUnchanged,
+       {R},
+       {},
+       false},
+      {"silent module",
+       {.silent = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kNoAnswer,
+       {R, R, R},
+       {},
+       false},
+      {"read answered with length 40",
+       {.readLength = 40},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kReadFailed,
+       {R},
+       {},
+       false},
+      {"read answer cut to 24 bytes",
+       {.readSize = 24},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kReadFailed,
+       {R},
+       {},
+       false},
+      {"read answer one byte short of the block",
+       {.readSize = 65},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kReadFailed,
+       {R},
+       {},
+       false},
+      {"echo differs",
+       {.badEcho = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kWriteFailed,
+       {R, W},
+       port,
+       true},
+      {"read-back differs",
+       {.keepsOtherBlock = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kVerifyFailed,
+       {R, W, R},
+       port,
+       false},
+      {"broadcast address with the module's own mask",
+       {},
+       0,
+       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8) | 255u; },
+       write,
+       ApplyOutcome::kAddressRefused,
+       {R},
+       {PlanField::kIp},
+       false},
+      {"network address with the module's own mask",
+       {},
+       0,
+       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8); },
+       dry,
+       ApplyOutcome::kAddressRefused,
+       {R},
+       {PlanField::kIp},
+       false},
+      {"reset after a verified write",
+       {},
+       0,
+       Port1234,
+       reset,
+       ApplyOutcome::kSet,
+       {R, W, R, X},
+       port,
+       true},
+      {"reset nobody answers is sent once",
+       {.resetSilent = true},
+       0,
+       Port1234,
+       reset,
+       ApplyOutcome::kResetUnconfirmed,
+       {R, W, R, X},
+       port,
+       true},
+      {"no reset without a write",
+       {},
+       0,
+       [](PlanEntry&) {},
+       reset,
+       ApplyOutcome::kUnchanged,
+       {R},
+       {},
+       false},
+  };
+}
+
+void PrintTo(const PipelineCase& c, std::ostream* os) { *os << c.what; }
+
+class PipelineTest : public ::testing::TestWithParam<PipelineCase> {};
+
+TEST_P(PipelineTest, ReadChangeWriteVerify) {
+  const PipelineCase& c = GetParam();
+  FakeModules modules;
+  const Block before = ModuleBlock(c.modeByte);
+  modules.Add(kMac, before, c.behaviour);
+  modules.Start();
+  BatchSettings settings;
+  settings.attemptTimeout = 100ms;
+  BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
+  ASSERT_FALSE(batch.Open().has_value());
+  PlanEntry entry;
+  entry.mac = kMac;
+  entry.line = 2;
+  c.give(entry);
+  std::vector<ModuleReport> streamed;
+  const std::atomic<bool> stop{false};
+  const ApplyResult result = ApplyPlan(
+      batch, Plan{{entry}}, c.options, [&](const ModuleReport& r) { streamed.push_back(r); }, stop);
+  modules.Stop();
+
+  ASSERT_EQ(result.modules.size(), 1u);
+  const ModuleReport& r = result.modules[0];
+  EXPECT_EQ(ApplyOutcomeCode(r.outcome), std::string(ApplyOutcomeCode(c.outcome)));
+  EXPECT_EQ(r.changed, c.changed);
+  EXPECT_EQ(r.line, 2);
+  ASSERT_EQ(streamed.size(), 1u) << "each module is reported once, as it ends";
+  EXPECT_EQ(streamed[0].outcome, r.outcome);
+  EXPECT_EQ(modules.Commands(kMac), c.commands);
+
+  const Block planned = ApplyEntry(entry, before);
+  const std::vector<ModulePacket> heard = modules.Requests(kMac);
+  for (const ModulePacket& p : heard) {
+    if (p.command() == W) {
+      EXPECT_EQ(test::BlockIn(p), planned) << "the write carries the plan";
+    }
+  }
+  EXPECT_EQ(r.written, std::count(c.commands.begin(), c.commands.end(), W) > 0);
+  if (c.holdsPlan) {
+    EXPECT_EQ(modules.BlockOf(kMac), planned);
+  } else if (!c.behaviour.keepsOtherBlock) {
+    EXPECT_EQ(modules.BlockOf(kMac), before) << "the module must not have been changed";
+  }
+  if (c.outcome == ApplyOutcome::kVerifyFailed) {
+    ASSERT_TRUE(r.readBack.has_value());
+    EXPECT_EQ(*r.readBack, modules.BlockOf(kMac));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PipelineTest, ::testing::ValuesIn(Cases()));
+
+// A write whose echo is lost is sent again with the very same bytes; the module is written with one
+// block only.
+TEST(PipelineRetryTest, LostEchoIsSentAgainUnchanged) {
+  FakeModules modules;
+  Block held = ModuleBlock();
+  modules.Add(kMac, held, {}, [&held](const ModulePacket& request, int nth) {
+    std::vector<test::Scheduled> out;
+    ModulePacket reply = test::ReplyFrom(kMac, request.command() | REPLY_BIT);
+    reply.bytes[offset::kLength] = kParamsSize;
+    if (request.command() == W) held = test::BlockIn(request);
+    std::copy(held.begin(), held.end(), reply.bytes.begin() + offset::kBody);
+    if (nth != 2) out.push_back({0ms, test::Bytes(reply)});  // request 2, the first write, is lost
+    return out;
+  });
+  modules.Start();
+  BatchSettings settings;
+  settings.attemptTimeout = 100ms;
+  BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
+  ASSERT_FALSE(batch.Open().has_value());
+  PlanEntry entry;
+  entry.mac = kMac;
+  entry.targetIp = 0x0A000001;
+  const std::atomic<bool> stop{false};
+  const ApplyResult result = ApplyPlan(batch, Plan{{entry}}, {}, nullptr, stop);
+  modules.Stop();
+  EXPECT_EQ(result.modules.at(0).outcome, ApplyOutcome::kSet);
+  const std::vector<ModulePacket> heard = modules.Requests(kMac);
+  EXPECT_EQ(modules.Commands(kMac), (std::vector<std::uint8_t>{R, W, W, R}));
+  EXPECT_EQ(heard[1], heard[2]);
+  EXPECT_EQ(batch.stats().retries, 1u);
+}
+
+// Many modules in one run: each gets its own entry's values, and the silent one is named.
+TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
+  FakeModules modules;
+  Plan plan;
+  for (std::uint8_t i = 1; i <= 40; ++i) {
+    const MacAddress mac{2, 0, 0, 0, 0, i};
+    modules.Add(mac, ModuleBlock(), {.silent = i == 17});
+    PlanEntry e;
+    e.mac = mac;
+    e.line = i + 1;
+    e.ip = (10u << 24) | i;
+    e.name = "M" + std::to_string(i);
+    plan.entries.push_back(e);
+  }
+  modules.Start();
+  BatchSettings settings;
+  settings.attemptTimeout = 100ms;
+  settings.maxOutstanding = 8;
+  BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
+  ASSERT_FALSE(batch.Open().has_value());
+  const std::atomic<bool> stop{false};
+  const ApplyResult result = ApplyPlan(batch, plan, {}, nullptr, stop);
+  modules.Stop();
+  ASSERT_EQ(result.modules.size(), 40u);
+  for (std::size_t i = 0; i < 40; ++i) {
+    const ModuleReport& r = result.modules[i];
+    const PlanEntry& e = plan.entries[i];
+    EXPECT_EQ(r.mac, e.mac);
+    if (e.mac[5] == 17) {
+      EXPECT_EQ(r.outcome, ApplyOutcome::kNoAnswer);
+      EXPECT_EQ(modules.BlockOf(e.mac), ModuleBlock());
+      continue;
+    }
+    EXPECT_EQ(r.outcome, ApplyOutcome::kSet) << FormatMacText(e.mac);
+    const ModuleParams p = DecodeBlock(modules.BlockOf(e.mac));
+    EXPECT_EQ(p.moduleIp, *e.ip);
+    EXPECT_EQ(p.name, *e.name);
+  }
+}
+
+}  // namespace
+}  // namespace nw

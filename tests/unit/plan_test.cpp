@@ -1,0 +1,235 @@
+// The plan's checks, the address rules and a plan entry worked on the raw parameter block.
+#include "operations/plan.h"
+
+#include <gtest/gtest.h>
+
+#include "operations/params_block.h"
+
+namespace nw {
+namespace {
+
+constexpr std::uint32_t Ip(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+PlanEntry Entry(std::uint8_t macLast, int line) {
+  PlanEntry e;
+  e.mac = {2, 0, 0, 0, 0, macLast};
+  e.line = line;
+  return e;
+}
+
+struct PlanCase {
+  const char* what;
+  std::vector<PlanEntry> entries;
+  std::vector<PlanProblem> problems;
+};
+
+std::vector<PlanCase> PlanCases() {
+  PlanEntry withIp = Entry(1, 2);
+  withIp.ip = Ip(10, 0, 0, 5);
+  PlanEntry sameIp = Entry(2, 3);
+  sameIp.ip = Ip(10, 0, 0, 5);
+  PlanEntry network = Entry(3, 4);
+  network.ip = Ip(192, 168, 1, 0);
+  network.mask = Ip(255, 255, 255, 0);
+  PlanEntry broadcast = Entry(4, 5);
+  broadcast.ip = Ip(172, 16, 255, 255);
+  broadcast.mask = Ip(255, 255, 0, 0);
+  PlanEntry badMask = Entry(5, 6);
+  badMask.mask = Ip(255, 0, 255, 0);
+  PlanEntry longName = Entry(6, 7);
+  longName.name = std::string(22, 'n');
+  PlanEntry nul = Entry(7, 8);
+  nul.name = std::string("a\0b", 3);
+  PlanEntry mode = Entry(8, 9);
+  mode.mode = 4;
+  PlanEntry slash31 = Entry(9, 10);
+  slash31.ip = Ip(10, 1, 1, 0);
+  slash31.mask = Ip(255, 255, 255, 254);
+  PlanEntry good = Entry(10, 11);
+  good.ip = Ip(192, 168, 1, 1);
+  good.mask = Ip(255, 255, 255, 0);
+  good.name = std::string(21, 'x');
+  good.mode = 3;
+  using K = PlanProblemKind;
+  using F = PlanField;
+  return {
+      {"empty plan", {}, {{0, K::kNoModules, std::nullopt, 0}}},
+      {"a good plan", {good, withIp, slash31}, {}},
+      {"a MAC twice",
+       {Entry(1, 2), Entry(2, 3), Entry(1, 4)},
+       {{4, K::kMacTwice, std::nullopt, 2}}},
+      {"two modules given one IP", {withIp, sameIp}, {{3, K::kIpTwice, F::kIp, 2}}},
+      {"network address of its own mask", {network}, {{4, K::kNetworkAddress, F::kIp, 0}}},
+      {"broadcast address of its own mask", {broadcast}, {{5, K::kBroadcastAddress, F::kIp, 0}}},
+      {"mask with a gap", {badMask}, {{6, K::kBadMask, F::kMask, 0}}},
+      {"name of 22 bytes", {longName}, {{7, K::kNameTooLong, F::kName, 0}}},
+      {"name with a NUL", {nul}, {{8, K::kNameHasNul, F::kName, 0}}},
+      {"work mode 4", {mode}, {{9, K::kModeOutOfRange, F::kMode, 0}}},
+      {"every problem is named, in entry order",
+       {withIp, network, sameIp, Entry(1, 12)},
+       {{4, K::kNetworkAddress, F::kIp, 0},
+        {3, K::kIpTwice, F::kIp, 2},
+        {12, K::kMacTwice, std::nullopt, 2}}},
+  };
+}
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.what; }
+
+class PlanCheckTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanCheckTest, FindsEveryProblem) {
+  const PlanCase& c = GetParam();
+  EXPECT_EQ(CheckPlan(Plan{c.entries}), c.problems) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlanCheckTest, ::testing::ValuesIn(PlanCases()));
+
+TEST(HostAddressTest, NetworkAndBroadcastOfTheMask) {
+  struct Case {
+    std::uint32_t ip, mask;
+    AddressProblem expected;
+  };
+  const Case cases[] = {
+      {Ip(192, 168, 1, 1), Ip(255, 255, 255, 0), AddressProblem::kNone},
+      {Ip(192, 168, 1, 0), Ip(255, 255, 255, 0), AddressProblem::kNetworkAddress},
+      {Ip(192, 168, 1, 255), Ip(255, 255, 255, 0), AddressProblem::kBroadcastAddress},
+      {Ip(192, 168, 1, 255), Ip(255, 255, 0, 0), AddressProblem::kNone},
+      {Ip(10, 0, 0, 3), Ip(255, 255, 255, 252), AddressProblem::kBroadcastAddress},
+      {Ip(10, 0, 0, 0), Ip(255, 255, 255, 254), AddressProblem::kNone},
+      {Ip(10, 0, 0, 7), Ip(255, 255, 255, 255), AddressProblem::kNone},
+      {Ip(0, 0, 0, 0), Ip(0, 0, 0, 0), AddressProblem::kNetworkAddress},
+      {Ip(10, 0, 0, 1), Ip(255, 0, 255, 0), AddressProblem::kBadMask},
+      {Ip(10, 0, 0, 1), Ip(0, 0, 0, 255), AddressProblem::kBadMask},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckHostAddress(c.ip, c.mask), c.expected)
+        << FormatIpv4(c.ip) << " / " << FormatIpv4(c.mask);
+  }
+}
+
+TEST(DottedIpv4Test, ReadsOnlyFourOctets) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"192.168.1.101", Ip(192, 168, 1, 101)},
+      {"0.0.0.0", 0u},
+      {"255.255.255.255", 0xFFFFFFFFu},
+      {"010.1.1.1", Ip(10, 1, 1, 1)},
+      {"256.1.1.1", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1.2.3.4.5", std::nullopt},
+      {"1..3.4", std::nullopt},
+      {"1.2.3.4 ", std::nullopt},
+      {"", std::nullopt},
+      {"1.2.3.1000", std::nullopt},
+      {"a.b.c.d", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDottedIpv4(c.text), c.expected) << c.text;
+}
+
+// A block as a module might hold it: a name with bytes after its NUL, an odd work-mode byte.
+ParamsBlock OddBlock(std::uint8_t modeByte) {
+  ParamsBlock b{};
+  const char name[] = "Pump\0junk";
+  std::copy(name, name + sizeof name - 1, b.begin());
+  b[21] = modeByte;
+  for (std::size_t i = 22; i < kParamsSize; ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+  return b;
+}
+
+// Which field a block byte belongs to, from the wire layout.
+PlanField FieldOfByte(std::size_t i) {
+  if (i < 21) return PlanField::kName;
+  if (i == 21) return PlanField::kMode;
+  if (i < 26) return PlanField::kIp;
+  if (i < 30) return PlanField::kMask;
+  if (i < 34) return PlanField::kGateway;
+  if (i < 36) return PlanField::kPort;
+  if (i < 40) return PlanField::kTargetIp;
+  return PlanField::kTargetPort;
+}
+
+TEST(ParamsBlockTest, FieldsNotGivenKeepTheirBytes) {
+  struct Case {
+    const char* what;
+    std::uint8_t modeByte;
+    void (*give)(PlanEntry&);
+    std::vector<PlanField> changed;
+  };
+  const Case cases[] = {
+      {"port only, mode byte 0xFF", 0xFF, [](PlanEntry& e) { e.port = 1234; }, {PlanField::kPort}},
+      {"port only, mode byte 7", 7, [](PlanEntry& e) { e.port = 1234; }, {PlanField::kPort}},
+      {"nothing given", 0xFF, [](PlanEntry&) {}, {}},
+      {"same name keeps the bytes after its NUL", 2, [](PlanEntry& e) { e.name = "Pump"; }, {}},
+      {"mode 3 over byte 7 is a change", 7, [](PlanEntry& e) { e.mode = 3; }, {PlanField::kMode}},
+      {"ip and target port",
+       0,
+       [](PlanEntry& e) {
+         e.ip = Ip(10, 0, 0, 9);
+         e.targetPort = 65535;
+       },
+       {PlanField::kIp, PlanField::kTargetPort}},
+  };
+  for (const Case& c : cases) {
+    const ParamsBlock read = OddBlock(c.modeByte);
+    PlanEntry e;
+    c.give(e);
+    const ParamsBlock out = ApplyEntry(e, read);
+    EXPECT_EQ(ChangedFields(read, out), c.changed) << c.what;
+    // Outside the changed fields every byte is the one read.
+    for (std::size_t i = 0; i < kParamsSize; ++i) {
+      const bool inChanged = std::any_of(c.changed.begin(), c.changed.end(),
+                                         [i](PlanField f) { return FieldOfByte(i) == f; });
+      if (!inChanged) {
+        EXPECT_EQ(out[i], read[i]) << c.what << ", byte " << i;
+      }
+    }
+    const ModuleParams p = DecodeBlock(out);
+    if (e.port) {
+      EXPECT_EQ(p.modulePort, *e.port) << c.what;
+    }
+    if (e.ip) {
+      EXPECT_EQ(p.moduleIp, *e.ip) << c.what;
+    }
+    if (e.targetPort) {
+      EXPECT_EQ(p.targetPort, *e.targetPort) << c.what;
+    }
+    if (e.mode) {
+      EXPECT_EQ(WorkModeByte(out), *e.mode) << c.what;
+    }
+  }
+}
+
+TEST(ParamsBlockTest, NewNameFillsTheFieldWithZeros) {
+  const ParamsBlock read = OddBlock(1);
+  PlanEntry e;
+  e.name = "AB";
+  const ParamsBlock out = ApplyEntry(e, read);
+  EXPECT_EQ(out[0], 'A');
+  EXPECT_EQ(out[1], 'B');
+  for (std::size_t i = 2; i < kNameSize; ++i) EXPECT_EQ(out[i], 0) << "byte " << i;
+  EXPECT_TRUE(std::equal(out.begin() + kNameSize, out.end(), read.begin() + kNameSize));
+  e.name = std::string(21, 'Z');
+  const ParamsBlock full = ApplyEntry(e, read);
+  EXPECT_EQ(full[20], 'Z');
+  EXPECT_EQ(full[21], 1) << "a 21-byte name leaves the work-mode byte alone";
+}
+
+TEST(ParamsBlockTest, WriteRequestCarriesTheBlockExactly) {
+  const ParamsBlock block = OddBlock(0xFF);
+  const MacAddress mac{2, 0, 0, 0, 1, 2};
+  const ModulePacket p = BuildWriteRequest(mac, block);
+  EXPECT_TRUE(HasMagic(p));
+  EXPECT_EQ(p.command(), CMD_SET_CONFIG);
+  EXPECT_EQ(p.mac(), mac);
+  EXPECT_EQ(p.length(), kParamsSize);
+  EXPECT_EQ(ParamsBlockOf(p), block);
+  EXPECT_TRUE(std::all_of(p.bytes.begin() + 66, p.bytes.end(), [](auto b) { return b == 0; }));
+}
+
+}  // namespace
+}  // namespace nw
