@@ -32,12 +32,12 @@ search_requests() {  # simulator log
 # Enter at once (the focus is on SEARCH MODULE: one search request), takes a picture once the
 # search has ended and closes the window.
 check_window() {  # tag, LC_ALL, expected caption
-  local tag=$1 locale=$2 expected=$3 id="" pid started caption log
+  local tag=$1 locale=$2 expected=$3 id="" pid started caption log traces expected_traces
   log="$tmp/sim-$tag.err"
   command -v xdotool >/dev/null || fail "xdotool missing (scripts/install-deps.sh installs it)"
   start_simulator "$log" --modules 3 --port 50000 --verbose
   started=$(date +%s%N)
-  in_ns env LC_ALL="$locale" "$WINE" "$WIN64/src/win32/nodewright.exe" \
+  in_ns env LC_ALL="$locale" WINEDEBUG=-all,+debugstr "$WINE" "$WIN64/src/win32/nodewright.exe" \
     >"$tmp/window-$tag.out" 2>&1 &
   pid=$!
   for _ in $(seq 600); do
@@ -75,5 +75,15 @@ check_window() {  # tag, LC_ALL, expected caption
   done
   kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the window ($locale)"
   wait "$pid" || fail "nodewright.exe ($locale) exited with an error"
+  # Its debug traces, as a debugger sees them: start-up and initialisation in order, the bind.
+  traces=$(sed -n 's/.*OutputDebugStringA "\(.*\)"$/\1/p' "$tmp/window-$tag.out" | tr -d '\r')
+  expected_traces='InitInstance.\n
+InitInstance2.\n
+InitInstance3.\n
+OnInitDialog.\n
+OnInitDialog end.\n'
+  [ "$(head -n5 <<<"$traces")" = "$expected_traces" ] ||
+    fail "nodewright.exe ($locale) traced:"$'\n'"$traces"
+  grep -q '^ip:' <<<"$traces" || fail "nodewright.exe ($locale) traced no bind line: $traces"
   stop_simulator
 }

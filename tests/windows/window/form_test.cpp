@@ -220,6 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                               Shown::kNothing, 0}),
     [](const auto& info) { return info.param.what; });
 
+// The close box (its system command) closes without reading the form: no message about the box.
+TEST(CloseBox, ClosesWithoutReadingTheForm) {
+  TestWindow window;
+  window.SetText(IDC_TARGET_PORT, "12a");
+  SendMessageW(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PumpUntil(
+      window.hwnd(), [&] { return IsWindow(window.hwnd()) == FALSE; }, 2s);
+  EXPECT_FALSE(IsWindow(window.hwnd()));
+  EXPECT_TRUE(window.messages().empty());
+}
+
 TEST(SaveParameter, WritesTheFormBesideTheProgram) {
   TestWindow window;
   window.SetText(IDC_MODULE_NAME, "SAVED NAME");
