@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev iproute2 clang libclang-rt-14-dev clang-tidy clang-format python3
   # Windows builds and their tests
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+  # the Windows window under Wine: its caption, keys and screenshots on the virtual X server
+  xdotool x11-utils
   # manual pages, Debian packages and their tests; librsvg2-bin renders the icon sizes
   help2man man-db dpkg-dev lintian bash-completion librsvg2-bin
   # the plan benchmark reads the tool's JSON and does its sums

@@ -35,14 +35,24 @@ echo "test-windows: x86-64 build $(elapsed "$start") s"
 start=$(date +%s)
 cross_build "$WIN32" i686
 echo "test-windows: i686 build $(elapsed "$start") s"
-for exe in cli/nodewright-cli sim/nodewright-sim tests/unit/nw_unit_tests \
-  tests/windows/nw_windows_tests; do
+for exe in cli/nodewright-cli sim/nodewright-sim src/win32/nodewright tests/unit/nw_unit_tests \
+  tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
   x86_64-w64-mingw32-objdump -f "$WIN64/$exe.exe" | grep -q 'file format pei-x86-64' ||
     fail "$WIN64/$exe.exe is no x86-64 Windows program"
   i686-w64-mingw32-objdump -f "$WIN32/$exe.exe" | grep -q 'file format pei-i386' ||
     fail "$WIN32/$exe.exe is no i686 Windows program"
 done
 echo "test-windows: i686 programs built and linked (not run: 32-bit code cannot run here)"
+
+# The window as a user downloads it: stripped, at most 3 MB.
+limit=$((3 * 1024 * 1024))
+for arch in "$WIN64:x86_64" "$WIN32:i686"; do
+  dir=${arch%%:*}
+  "${arch#*:}-w64-mingw32-strip" -o "$dir/nodewright-stripped.exe" "$dir/src/win32/nodewright.exe"
+  size=$(stat -c %s "$dir/nodewright-stripped.exe")
+  echo "test-windows: $dir nodewright.exe stripped: $size bytes"
+  [ "$size" -le "$limit" ] || fail "$dir nodewright.exe stripped is $size bytes, more than $limit"
+done
 [ "${1:-}" = "--build-only" ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -64,10 +74,12 @@ tmp=$(mktemp -d /tmp/nw-windows.XXXXXX)
 adapter_ip=10.231.$((run % 250)).1
 adapter_mac=02:4e:57:00:$(printf '%02x:%02x' $(((run >> 8) & 255)) $((run & 255)))
 sim_pid=""
+xvfb_pid=""
 
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" "$WINESERVER" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   ip netns del "$ns" 2>/dev/null || true
   ip netns del "$far" 2>/dev/null || true
   # The server may still be writing its files for a moment after being told to stop.
@@ -85,10 +97,20 @@ ip -n "$far" link set nwb$run up
 # Broadcasts from sockets bound to 0.0.0.0 (the simulator's) need a route; it leads to the veth.
 ip -n "$ns" route add default dev nwa$run
 
+# Windows draw on a virtual X server of this run; Wine in the namespace reaches it through its
+# socket file. Its screen is also a file (-fbdir), from which the screenshots are cut.
+command -v Xvfb >/dev/null || fail "Xvfb missing (scripts/install-deps.sh installs it)"
+Xvfb -displayfd 3 -nolisten tcp -fbdir "$tmp" -screen 0 1280x1024x24 3>"$tmp/display" \
+  2>"$tmp/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.err")"
+display=:$(head -n1 "$tmp/display")
+
 # Every Wine process of this run, wineserver included, lives in the namespace: Wine's sockets
 # are made by its server.
 in_ns() {
-  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" WINEDEBUG=-all \
+  ip netns exec "$ns" env WINEPREFIX="$tmp/prefix" WINEDEBUG=-all DISPLAY="$display" \
     NW_TEST_ADAPTER_IP="$adapter_ip" NW_TEST_ADAPTER_MAC="$adapter_mac" "$@"
 }
 start=$(date +%s)
@@ -97,29 +119,57 @@ in_ns "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || {
   fail "Wine cannot start here (wineboot failed)"
 }
 echo "test-windows: Wine prefix created in $(elapsed "$start") s"
+# No window manager runs here: windows that Wine leaves to one would make every closing wait
+# two seconds for it. Wine manages them itself.
+in_ns "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+  fail "cannot set Wine's X11 driver to unmanaged windows"
 
-for tests in tests/unit/nw_unit_tests tests/windows/nw_windows_tests; do
+# The Windows programs' counterpart: the Linux simulator, on the namespace's veth adapter. Under
+# Wine a socket bound to 127.0.0.1 hears no broadcasts and the adapter list holds no loopback
+# adapter, so the programs use that adapter.
+start_simulator() {  # output file, simulator options; sets sim_port and sim_pid
+  local out=$1 ready
+  shift
+  rm -f "$tmp/sim.fifo"
+  mkfifo "$tmp/sim.fifo"
+  ip netns exec "$ns" "$sim" --interface nwa$run "$@" >"$tmp/sim.fifo" 2>"$out" &
+  sim_pid=$!
+  exec {sim_fd}<"$tmp/sim.fifo"
+  read -r -t 60 ready <&"$sim_fd" || fail "the simulator printed no ready line: $(cat "$out")"
+  ready=${ready%$'\r'}
+  [[ $ready == "OK port="* ]] || fail "the simulator did not start: $ready"
+  sim_port=${ready#OK port=}
+  sim_port=${sim_port%% *}
+}
+stop_simulator() {
+  kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  sim_pid=""
+  exec {sim_fd}<&-
+}
+start_simulator "$tmp/sim.err" --modules 3 --port 0
+
+for tests in tests/unit/nw_unit_tests tests/windows/nw_windows_tests \
+  tests/windows/window/nw_win32_tests; do
   start=$(date +%s)
-  in_ns "$WINE" "$WIN64/$tests.exe" --gtest_brief=1 2>&1 | tr -d '\r' | tee "$tmp/out.txt"
+  in_ns env NW_TEST_SIM_PORT="$sim_port" "$WINE" "$WIN64/$tests.exe" --gtest_brief=1 2>&1 |
+    tr -d '\r' | tee "$tmp/out.txt"
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "$tests.exe under Wine"
   grep -q '^\[  PASSED  \]' "$tmp/out.txt" || fail "$tests.exe ran no tests"
   echo "test-windows: $tests.exe under Wine $(elapsed "$start") s"
 done
 
-# The command-line tool as a Windows program against the simulator. Under Wine a socket bound to
-# 127.0.0.1 hears no broadcasts and the adapter list holds no loopback adapter, so the tool uses
-# the namespace's veth adapter, where the Linux simulator answers.
+# The window program itself, as a user starts it: no options, the ports at their defaults, so a
+# simulator answers at port 50000 and counts the requests it hears.
+. scripts/lib/wine_window.sh
+stop_simulator
+window_shots=${WINDOW_SCREENSHOTS:-$WIN64/screenshots}
+mkdir -p "$window_shots"
+check_window en en_US.UTF-8 "ORV_Nodewright_V1.20"
+check_window zh zh_CN.UTF-8 "ORV NET网络参数配置工具_V1.20"
+
+# The command-line tool as a Windows program against the simulator.
 start=$(date +%s)
-mkfifo "$tmp/sim.out"
-ip netns exec "$ns" "$sim" --modules 3 --port 0 --interface nwa$run >"$tmp/sim.out" \
-  2>"$tmp/sim.err" &
-sim_pid=$!
-exec {sim_fd}<"$tmp/sim.out"
-read -r -t 60 ready <&"$sim_fd" || fail "the simulator printed no ready line: $(cat "$tmp/sim.err")"
-ready=${ready%$'\r'}
-[[ $ready == "OK port="* ]] || fail "the simulator did not start: $ready"
-sim_port=${ready#OK port=}
-sim_port=${sim_port%% *}
+start_simulator "$tmp/sim.err" --modules 3 --port 0
 
 cli_env=()  # extra environment of the CLI
 cli() {  # expected exit code, then the CLI's arguments; output in $tmp/cli.out
