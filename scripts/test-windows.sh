@@ -214,7 +214,8 @@ cli 1 get 02:00:00:00:00:09
 expect_line "Operation status:"
 
 cli 2 --local-port 0 search
-expect_line "Operation status:Invalid communication port number!"
+[ ! -s "$tmp/cli.txt" ] || fail "a refused port printed on stdout: $(cat "$tmp/cli.txt")"
+grep -qF -- '--local-port "0"' "$tmp/cli.err" || fail "the refused port is not named: $(cat "$tmp/cli.err")"
 
 # The language follows the system's default language, which Wine takes from LC_ALL (LANG alone
 # counts only where that Linux locale is installed).

@@ -1,5 +1,7 @@
 #include "main_dlg.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 #include "dialog/resource_ids.h"
@@ -70,10 +72,13 @@ INT_PTR CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_NOTIFY:
+    case WM_NOTIFY: {
       // NOLINTNEXTLINE(performance-no-int-to-ptr): the header travels in the parameter
-      OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-      return FALSE;
+      const std::optional<LRESULT> result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+      if (!result) return FALSE;
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, *result);
+      return TRUE;
+    }
     case WM_SYSCOMMAND:
       return presenter_.OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
@@ -135,10 +140,43 @@ void CMainDlg::OnCommand(int id, int code) {
   }
 }
 
-void CMainDlg::OnNotify(const NMHDR& header) {
-  if (header.idFrom == IDC_MODULE_LIST && header.code == static_cast<UINT>(NM_DBLCLK)) {
-    presenter_.OnReadConfig();
+// NOLINTBEGIN(cppcoreguidelines-pro-type-const-cast): the list view's notifications carry
+// writable structures behind a const header.
+std::optional<LRESULT> CMainDlg::OnNotify(const NMHDR& header) {
+  if (header.idFrom != IDC_MODULE_LIST) return std::nullopt;
+  auto& writable = const_cast<NMHDR&>(header);
+  switch (header.code) {
+    case static_cast<UINT>(NM_DBLCLK):
+      presenter_.OnReadConfig();
+      return std::nullopt;
+    case static_cast<UINT>(NM_CUSTOMDRAW):
+      return OnListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(writable));
+    case static_cast<UINT>(LVN_GETINFOTIPW):
+      OnListInfoTip(reinterpret_cast<NMLVGETINFOTIPW&>(writable));
+      return 0;
+    default:
+      return std::nullopt;
   }
+}
+// NOLINTEND(cppcoreguidelines-pro-type-const-cast)
+
+// Marked rows are tinted; their texts stay as they are.
+LRESULT CMainDlg::OnListCustomDraw(NMLVCUSTOMDRAW& draw) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+  if (row < warnings_.size() && !warnings_[row].empty()) draw.clrTextBk = RGB(255, 236, 179);
+  return CDRF_DODEFAULT;
+}
+
+// The tooltip of a marked row says why it is marked.
+void CMainDlg::OnListInfoTip(NMLVGETINFOTIPW& tip) const {
+  const auto row = static_cast<std::size_t>(tip.iItem);
+  if (row >= warnings_.size() || warnings_[row].empty() || tip.cchTextMax <= 0) return;
+  const std::wstring& text = warnings_[row];
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+  std::copy_n(text.begin(), n, tip.pszText);
+  tip.pszText[n] = L'\0';
 }
 
 bool CMainDlg::PaintMinimised() {

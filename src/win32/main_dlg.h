@@ -54,6 +54,7 @@ class CMainDlg final : public DialogView {
   void SetModuleRow(int row, const ModuleRow& contents) override;
   void AppendModuleRows(std::vector<ModuleRow>&& rows) override;
   void ClearModuleRows() override;
+  void SetModuleRowWarning(int row, const std::string& text) override;
   int SelectedModuleRow() const override;
   int WorkModeIndex() const override;
   void SetWorkModeIndex(int index) override;
@@ -69,7 +70,10 @@ class CMainDlg final : public DialogView {
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnInitDialog();
   void OnCommand(int id, int code);
-  void OnNotify(const NMHDR& header);
+  // A notification's result (DWLP_MSGRESULT), or nothing for the default handling.
+  std::optional<LRESULT> OnNotify(const NMHDR& header);
+  LRESULT OnListCustomDraw(NMLVCUSTOMDRAW& draw) const;
+  void OnListInfoTip(NMLVGETINFOTIPW& tip) const;
   bool PaintMinimised();
   void OnDestroy();
   void Close(int result);
@@ -84,6 +88,7 @@ class CMainDlg final : public DialogView {
   HWND hwnd_ = nullptr;
   bool modal_ = false;
   NameBoxGuard nameGuard_;
+  std::vector<std::wstring> warnings_;  // by row: why it is marked; empty: not marked
   UiTaskQueue tasks_;
   // Last: its exchange posts into tasks_ until it is gone.
   MainDlgPresenter presenter_;

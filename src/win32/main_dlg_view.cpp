@@ -75,7 +75,8 @@ void CMainDlg::SetUpModuleList(const std::vector<std::string>& headings,
   const HWND list = Item(IDC_MODULE_LIST);
   const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
   SetWindowLongPtrW(list, GWL_STYLE, style | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-  const LPARAM extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT;
+  // Info tips: a marked row's tooltip says why it is marked.
+  const LPARAM extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
   while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0) != FALSE) {
   }
@@ -153,7 +154,16 @@ void CMainDlg::AppendModuleRows(std::vector<ModuleRow>&& rows) {
 }
 
 void CMainDlg::ClearModuleRows() {
+  warnings_.clear();
   SendDlgItemMessageW(hwnd_, IDC_MODULE_LIST, LVM_DELETEALLITEMS, 0, 0);
+}
+
+void CMainDlg::SetModuleRowWarning(int row, const std::string& text) {
+  if (row < 0 || row >= ModuleRowCount()) return;
+  const auto at = static_cast<std::size_t>(row);
+  if (warnings_.size() <= at) warnings_.resize(at + 1);
+  warnings_[at] = Widen(text);
+  SendDlgItemMessageW(hwnd_, IDC_MODULE_LIST, LVM_REDRAWITEMS, at, at);
 }
 
 int CMainDlg::SelectedModuleRow() const {

@@ -1,48 +1,52 @@
-// Winsock's own error numbers as the Status line shows them, and the Windows rule that a datagram
-// longer than 280 bytes fails the receive (WSAEMSGSIZE) and so ends the exchange.
+// Winsock's own error numbers as the Status line shows them, and a datagram longer than 280 bytes:
+// Winsock fails its receive (WSAEMSGSIZE), and the socket hands it on cut and marked, so it is
+// dropped like any foreign datagram and the exchange goes on, as on Linux.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "operations/search.h"
+#include "dialog/main_dlg_presenter.h"
+#include "dialog/resource_ids.h"
 #include "protocol/exchange.h"
-#include "support/fake_window.h"
+#include "support/fake_view.h"
 #include "support/loopback.h"
 #include "support/packets.h"
+#include "support/presenter_environment.h"
 
 namespace nw {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::uint32_t Address(const std::string& dotted) { return ntohl(inet_addr(dotted.c_str())); }
-
 class WinsockErrors : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(peer.Open(), 0);
-    ASSERT_EQ(peer.BindAddress(Address(adapter.ip), 0), 0);
-    window.texts[IDC_DEVICE_PORT] = std::to_string(test::FreeLoopbackPort());
-    window.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
-    context.adapter = adapter;
+    ASSERT_EQ(peer.BindAddress(InetAddr(adapter.ip), 0), 0);
+    presenter->OnInitDialog();
+    view.texts[IDC_DEVICE_PORT] = std::to_string(test::FreeLoopbackPort());
+    view.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
   }
 
   void SendToExchange(const std::vector<std::uint8_t>& bytes) {
-    ASSERT_EQ(peer.SendTo(bytes.data(), bytes.size(), Address(adapter.ip), localPort), 0);
+    ASSERT_EQ(peer.SendTo(bytes.data(), bytes.size(), InetAddr(adapter.ip), localPort), 0);
   }
 
+  ExchangeContext& context() { return presenter->exchange(); }
   bool Finish() {
-    return window.queue.RunUntil([this] { return !context.busy(); }, 5s);
+    return view.queue.RunUntil([this] { return !context().busy(); }, 5s);
   }
 
   const AdapterBinding adapter = test::LoopbackAdapter();
   UdpSocket peer;
-  test::FakeWindow window;
+  test::FakeView view;
   std::uint16_t localPort = test::FreeLoopbackPort();
-  ExchangeContext context{window, {200ms, 3}};
+  std::unique_ptr<MainDlgPresenter> presenter =
+      std::make_unique<MainDlgPresenter>(view, test::TestEnvironment({200ms, 3}));
 };
 
 // Only the port in use can be shown here: Wine lets a socket bind to an address no adapter has
@@ -50,53 +54,57 @@ class WinsockErrors : public ::testing::Test {
 TEST_F(WinsockErrors, PortInUseShowsWinsocksNumberAndPutsEverythingBack) {
   UdpSocket holder;
   ASSERT_EQ(holder.Open(), 0);
-  ASSERT_EQ(holder.BindAddress(Address(adapter.ip), localPort), 0);
-  OnSearch(context);
-  EXPECT_EQ(window.status(), "Operation status:bind error : 10048");
-  EXPECT_FALSE(context.busy());
-  EXPECT_FALSE(context.SocketOpen());
-  EXPECT_TRUE(context.request.IsZero());
-  EXPECT_TRUE(window.IsEnabled(IDC_SEARCH_MODULE));
-  EXPECT_TRUE(window.IsEnabled(IDC_ADAPTER));
+  ASSERT_EQ(holder.BindAddress(InetAddr(adapter.ip), localPort), 0);
+  presenter->OnSearch();
+  EXPECT_EQ(view.status(), "Operation status:bind error : 10048");
+  EXPECT_FALSE(context().busy());
+  EXPECT_FALSE(context().SocketOpen());
+  EXPECT_TRUE(context().request.IsZero());
+  EXPECT_TRUE(view.IsEnabled(IDC_SEARCH_MODULE));
+  EXPECT_TRUE(view.IsEnabled(IDC_ADAPTER));
 }
 
-TEST_F(WinsockErrors, OversizedDatagramFailsTheReceiveAfterTheOnesBeforeIt) {
+TEST_F(WinsockErrors, OversizedDatagramArrivesCutAndMarkedBetweenTheOthers) {
   UdpSocket receiver;
   ASSERT_EQ(receiver.Open(), 0);
-  ASSERT_EQ(receiver.BindAddress(Address(adapter.ip), 0), 0);
+  ASSERT_EQ(receiver.BindAddress(InetAddr(adapter.ip), 0), 0);
   const std::uint16_t port = receiver.LocalPort();
   for (const std::size_t size : {279u, 300u, 280u}) {
     const std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(size & 0xFF));
-    ASSERT_EQ(peer.SendTo(bytes.data(), size, Address(adapter.ip), port), 0);
+    ASSERT_EQ(peer.SendTo(bytes.data(), size, InetAddr(adapter.ip), port), 0);
   }
-  int error = 0;
-  ASSERT_EQ(receiver.Wait(2000, error), WaitResult::kReadable);
   std::vector<ReceivedDatagram> got;
-  EXPECT_EQ(receiver.ReceivePending(got, 10), 10040);
-  ASSERT_EQ(got.size(), 1u);
+  for (int tries = 0; got.size() < 3 && tries < 20; ++tries) {
+    int error = 0;
+    if (receiver.Wait(200, error) != WaitResult::kReadable) continue;
+    EXPECT_EQ(receiver.ReceivePending(got, 10), 0) << "WSAEMSGSIZE is no receive error";
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_FALSE(got[0].truncated);
   EXPECT_EQ(got[0].size, 279u);
-  // The oversized datagram is gone; the next one reads normally.
-  got.clear();
-  ASSERT_EQ(receiver.Wait(2000, error), WaitResult::kReadable);
-  EXPECT_EQ(receiver.ReceivePending(got, 10), 0);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].size, 280u);
+  EXPECT_TRUE(got[1].truncated);
+  EXPECT_GT(got[1].size, kPacketSize);
+  EXPECT_FALSE(got[2].truncated);
+  EXPECT_EQ(got[2].size, 280u);
 }
 
-TEST_F(WinsockErrors, OversizedDatagramEndsTheSearchWithRecvfromError) {
-  OnSearch(context);
-  ASSERT_TRUE(context.busy());
-  const ModulePacket answer = test::SearchAnswerPacket(1, "10.0.0.9", "FIRST");
-  SendToExchange({answer.bytes.begin(), answer.bytes.end()});
+TEST_F(WinsockErrors, OversizedDatagramIsDroppedAndTheSearchGoesOn) {
+  presenter->OnSearch();
+  ASSERT_TRUE(context().busy());
+  const ModulePacket first = test::SearchAnswerPacket(1, "10.0.0.9", "FIRST");
+  const ModulePacket second = test::SearchAnswerPacket(2, "10.0.0.10", "SECOND");
+  SendToExchange({first.bytes.begin(), first.bytes.end()});
   SendToExchange(std::vector<std::uint8_t>(281, 0x5A));
+  SendToExchange({second.bytes.begin(), second.bytes.end()});
   ASSERT_TRUE(Finish()) << "the exchange did not end";
-  ASSERT_EQ(window.rows.size(), 1u) << "the answer before the oversized datagram counts";
-  EXPECT_EQ(window.rows[0].name, "FIRST");
-  EXPECT_EQ(window.status(), "Operation status:recvfrom error : 10040");
-  EXPECT_FALSE(context.SocketOpen());
-  EXPECT_TRUE(context.request.IsZero());
-  EXPECT_TRUE(window.IsEnabled(IDC_SEARCH_MODULE));
-  EXPECT_TRUE(window.IsEnabled(IDC_ADAPTER));
+  ASSERT_EQ(view.rows.size(), 2u) << "answers before and after the oversized datagram count";
+  EXPECT_EQ(view.rows[0].name, "FIRST");
+  EXPECT_EQ(view.rows[1].name, "SECOND");
+  EXPECT_EQ(view.status(), "Operation status:Search device completed!");
+  EXPECT_FALSE(context().SocketOpen());
+  EXPECT_TRUE(context().request.IsZero());
+  EXPECT_TRUE(view.IsEnabled(IDC_SEARCH_MODULE));
+  EXPECT_TRUE(view.IsEnabled(IDC_ADAPTER));
 }
 
 }  // namespace
