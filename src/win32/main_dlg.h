@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h: the list view notification structures
+#include <commctrl.h>
 
 #include "dialog/dialog_view.h"
 #include "dialog/main_dlg_presenter.h"
