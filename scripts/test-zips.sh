@@ -65,14 +65,17 @@ check_zip() {  # build dir, win64|win32, objdump, expected PE format
 check_zip "$WIN64" win64 x86_64-w64-mingw32-objdump pei-x86-64
 check_zip "$WIN32" win32 i686-w64-mingw32-objdump pei-i386
 
-# The 64-bit programs as a user starts them from the unpacked folder.
+# The 64-bit programs as a user starts them from the unpacked folder, each in a network namespace
+# of its own that has no adapter but a loopback that is down: nothing they do can reach a network.
+isolated=(unshare --net --)
+[ "$(id -u)" -eq 0 ] || isolated=(unshare --map-root-user --net --)
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all
-"$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || fail "Wine cannot start: $(cat "$tmp/wineboot.log")"
+"${isolated[@]}" "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || fail "Wine cannot start: $(cat "$tmp/wineboot.log")"
 dir=$tmp/win64/nodewright-$version-win64
 run() {  # expected exit code, program, arguments; output in $out
   local expected=$1 code=0
   shift
-  out=$(cd "$dir" && "$WINE" "$@" 2>&1 | tr -d '\r') || code=$?
+  out=$(cd "$dir" && "${isolated[@]}" "$WINE" "$@" 2>&1 | tr -d '\r') || code=$?
   [ "$code" -eq "$expected" ] || fail "$* under Wine exited $code, expected $expected: $out"
 }
 run 0 nodewright-cli.exe --version
