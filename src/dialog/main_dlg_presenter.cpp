@@ -189,15 +189,20 @@ void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParam
   }
 }
 
-void MainDlgPresenter::OnWriteConfig() {
-  if (context_.busy()) return;
-  if (!CheckPorts()) return;
+// The start of a write and a reset: nothing while busy, the ports, the cleared Status line, then
+// the selection prompt when no row is selected. The selected row, or -1 when it stops here.
+int MainDlgPresenter::SelectedRowForCommand() {
+  if (context_.busy()) return -1;
+  if (!CheckPorts()) return -1;
   Report("");
   const int row = view_.SelectedModuleRow();
-  if (row < 0) {
-    view_.ShowMessageBox(Text(TextId::SelectModulePrompt));
-    return;
-  }
+  if (row < 0) view_.ShowMessageBox(Text(TextId::SelectModulePrompt));
+  return row;
+}
+
+void MainDlgPresenter::OnWriteConfig() {
+  const int row = SelectedRowForCommand();
+  if (row < 0) return;
   // A box that does not read stops the write: nothing the user did not type is ever sent.
   if (!ReadForm()) return;
   const ParamsBlock block = EncodeParamsBlock(FormParams(true));
@@ -211,14 +216,8 @@ void MainDlgPresenter::OnWriteConfig() {
 }
 
 void MainDlgPresenter::OnResetModule() {
-  if (context_.busy()) return;
-  if (!CheckPorts()) return;
-  Report("");
-  const int row = view_.SelectedModuleRow();
-  if (row < 0) {
-    view_.ShowMessageBox(Text(TextId::SelectModulePrompt));
-    return;
-  }
+  const int row = SelectedRowForCommand();
+  if (row < 0) return;
   RunExchange(IDC_RESET_MODULE, [&] {
     return StartReset(context_, SelectedMac(row), [this](const ResetResult& result) {
       const bool silence = result.outcome.code == OutcomeCode::kCompleted && !result.confirmed;

@@ -75,6 +75,7 @@ class MainDlgPresenter {
   // reports why and enables both again. True when the exchange runs.
   bool RunExchange(int control, const std::function<Outcome()>& start);
   void EndExchange(int control, std::optional<std::string> report);
+  int SelectedRowForCommand();
   MacAddress SelectedMac(int row) const;
   bool ReadForm();
   bool ReadPortBox(int id, std::uint32_t& value);

@@ -10,13 +10,6 @@
 namespace nw::win32 {
 namespace {
 
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // Widths are pixels at 96 dots per inch; the window scales them as the platform scales the
 // template.
 int ScaledToScreen(HWND window, int pixels) {

@@ -5,16 +5,6 @@
 #include "wide_text.h"
 
 namespace nw::win32 {
-namespace {
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-}  // namespace
 
 void NameBoxGuard::Attach(HWND box, Fits fits) {
   box_ = box;
