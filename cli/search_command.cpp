@@ -118,21 +118,31 @@ class SearchPrinter {
     }
   }
 
+  // The list closed, then status and outcome, then the warnings, written piece by piece.
   void PrintJsonEnd(const Ending& ending, const std::vector<ModuleConflicts>& conflicts) {
     if (shown_ == 0) line_ += "{\"modules\":[";
     json tail;
     AddEnding(tail, ending);
-    tail["warnings"] = json::array();
+    std::string rest = tail.dump(-1, ' ', false, json::error_handler_t::replace);
+    rest.pop_back();  // the closing brace: the warnings follow
+    line_ += "]," + rest.substr(1) + ",\"warnings\":[";
+    bool first = true;
     for (std::size_t i = 0; i < conflicts.size(); ++i) {
       if (shownIndex_[i] < 0 || !conflicts[i].Any()) continue;
-      tail["warnings"].push_back(
-          {{"mac", FormatMacText(found_[i].mac)},
-           {"ip", ModuleBytesToUtf8(found_[i].ip, NameCodePage())},
-           {"flags", ConflictCodes(conflicts[i])}});
+      line_ += first ? "" : ",";
+      first = false;
+      line_ += "{\"mac\":" + JsonQuoted(FormatMacText(found_[i].mac)) +
+               ",\"ip\":" + JsonQuoted(ModuleBytesToUtf8(found_[i].ip, NameCodePage())) +
+               ",\"flags\":[";
+      const std::vector<std::string> codes = ConflictCodes(conflicts[i]);
+      for (std::size_t k = 0; k < codes.size(); ++k) line_ += (k ? ",\"" : "\"") + codes[k] + "\"";
+      line_ += "]}";
+      if (line_.size() >= kChunk) {
+        PrintText(line_);
+        line_.clear();
+      }
     }
-    const std::string rest = tail.dump(-1, ' ', false, json::error_handler_t::replace);
-    line_ += "]," + rest.substr(1);
-    PrintLine(line_);
+    PrintLine(line_ + "]}");
     line_.clear();
   }
 

@@ -1,7 +1,6 @@
 #include "conflicts.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
 
 #include "ipv4_subnet.h"
 
@@ -10,19 +9,36 @@ namespace nw {
 std::vector<ModuleConflicts> FindConflicts(const std::vector<FoundModule>& modules,
                                            const std::optional<AdapterSubnet>& adapter) {
   std::vector<ModuleConflicts> result(modules.size());
-  std::vector<std::optional<std::uint32_t>> ips(modules.size());
-  std::map<std::uint32_t, std::set<MacAddress>> macsByIp;
+  // (IP, MAC, answer) sorted: the distinct MACs of one IP then sit side by side. A search can
+  // find a hundred thousand modules, so no node per module.
+  struct Entry {
+    std::uint32_t ip;
+    MacAddress mac;
+    std::size_t at;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(modules.size());
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    ips[i] = ParseDottedIpv4(modules[i].ip);
-    if (!ips[i]) {
+    const std::optional<std::uint32_t> ip = ParseDottedIpv4(modules[i].ip);
+    if (!ip) {
       result[i].unreadableIp = true;
       continue;
     }
-    macsByIp[*ips[i]].insert(modules[i].mac);
-    if (adapter) result[i].outsideSubnet = !InSubnet(*ips[i], adapter->ip, adapter->mask);
+    entries.push_back({*ip, modules[i].mac, i});
+    if (adapter) result[i].outsideSubnet = !InSubnet(*ip, adapter->ip, adapter->mask);
   }
-  for (std::size_t i = 0; i < modules.size(); ++i) {
-    if (ips[i]) result[i].sharedWith = macsByIp[*ips[i]].size() - 1;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.ip != b.ip ? a.ip < b.ip : a.mac < b.mac;
+  });
+  for (std::size_t first = 0; first < entries.size();) {
+    std::size_t last = first;
+    std::size_t macs = 1;
+    while (last + 1 < entries.size() && entries[last + 1].ip == entries[first].ip) {
+      if (entries[last + 1].mac != entries[last].mac) ++macs;
+      ++last;
+    }
+    for (std::size_t k = first; k <= last; ++k) result[entries[k].at].sharedWith = macs - 1;
+    first = last + 1;
   }
   return result;
 }
