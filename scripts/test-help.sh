@@ -63,7 +63,8 @@ check_page "$sim" "$BUILD/man/nodewright-sim.1" --help
 cases=(
   "$cli|se|search set"
   "$cli|sea|search"
-  "$cli||adapters search get set reset"
+  "$cli||adapters search get set reset apply backup"
+  "$cli|search --|--csv --match"
   "$cli|--|--help --adapter --local-port --device-port --json --verbose --help-all --version"
   "$cli|--adapter lo|lo"
   "$cli|--adapter = lo|lo"
