@@ -13,7 +13,7 @@ fi
 # Generated sources (Qt's moc and uic output) must exist before their users are parsed.
 cmake --build "$BUILD" -j "$JOBS" >/dev/null
 
-dirs='src/(protocol|host|operations)|cli|sim'
+dirs='src/(protocol|host|operations|dialog)|cli|sim'
 [ "${LINT_UI:-0}" = 1 ] && dirs="$dirs|src/ui"
 root=$(pwd)
 mapfile -t files < <(python3 - "$BUILD/compile_commands.json" "$root" "$dirs" <<'PY'
