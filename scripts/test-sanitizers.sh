@@ -23,8 +23,9 @@ run() {
   mkdir -p "$dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" -DNW_SANITIZE="$kind" \
     -DNW_BUILD_GUI="$gui" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
-  # What the tests run: the tools and the tests (the benchmarks are not needed here).
-  local targets=(cli/all sim/all tests/all)
+  # What the tests run: the tools and the tests, the benchmark's unit-tested parts among them (the
+  # benchmarks themselves are not needed here).
+  local targets=(cli/all sim/all tests/all nw_bench_parts_test)
   [ "$gui" = ON ] && [ -d "$dir/src/ui" ] && targets+=(src/ui/all)
   cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS")
