@@ -99,22 +99,25 @@ TEST_F(PresenterExchangeTest, SearchListsEveryAnswerInArrivalOrder) {
   ExpectIdle(IDC_SEARCH_MODULE);
 }
 
-// After the search: rows of modules sharing an IP, outside the adapter's subnet (127/8 here) or
-// with an IP text that is no address are marked, each saying why; the texts stay as received.
+// After the search: rows of modules sharing an IP, outside the adapter's subnet (a /8 around the
+// test adapter's own address) or with an IP text that is no address are marked, each saying why;
+// the texts stay as received.
 TEST_F(PresenterExchangeTest, SearchMarksConflictingRows) {
+  const std::string inside = test::LoopbackAdapter().ip;  // 127.0.0.1, or a test veth's address
+  const std::string outside = "198.51.100.7";             // in no test adapter's /8
   presenter->OnSearch();
   ReceivedRequest();
-  peer.Broadcast(SearchAnswerPacket(1, "127.0.0.5", "Inside"), localPort);
-  peer.Broadcast(SearchAnswerPacket(2, "10.0.0.1", "A"), localPort);
-  peer.Broadcast(SearchAnswerPacket(3, "10.0.0.1", "B"), localPort);
+  peer.Broadcast(SearchAnswerPacket(1, inside, "Inside"), localPort);
+  peer.Broadcast(SearchAnswerPacket(2, outside, "A"), localPort);
+  peer.Broadcast(SearchAnswerPacket(3, outside, "B"), localPort);
   peer.Broadcast(SearchAnswerPacket(4, "not an ip", "C"), localPort);
   ASSERT_TRUE(Finish());
   ASSERT_EQ(view.rows.size(), 4u);
-  EXPECT_EQ(view.rows[1].ip, "10.0.0.1");
+  EXPECT_EQ(view.rows[1].ip, outside);
   const std::string shared = Text(TextId::WarningSharedIp, false);
-  const std::string outside = Text(TextId::WarningOutsideSubnet, false);
-  const std::map<int, std::string> expected = {{1, shared + "\n" + outside},
-                                               {2, shared + "\n" + outside},
+  const std::string beyond = Text(TextId::WarningOutsideSubnet, false);
+  const std::map<int, std::string> expected = {{1, shared + "\n" + beyond},
+                                               {2, shared + "\n" + beyond},
                                                {3, Text(TextId::WarningUnreadableIp, false)}};
   EXPECT_EQ(view.warnings, expected);
   presenter->OnSearch();
