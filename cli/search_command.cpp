@@ -88,6 +88,7 @@ class SearchPrinter {
     const std::vector<ModuleConflicts> conflicts = FindConflicts(found_, subnet);
     if (csv_) return PrintTable(conflicts);
     if (json_) return PrintJsonEnd(ending, conflicts);
+    FlushOutput();  // the rows and the Status line come before the warnings on a terminal
     for (std::size_t i = 0; i < conflicts.size(); ++i) {
       if (shownIndex_[i] < 0 || !conflicts[i].Any()) continue;
       std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(found_[i].mac).c_str(),
