@@ -6,17 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "dialog/status_text.h"
-#include "output.h"
-#include "terminal_text.h"
 #include "dialog/text_catalogue.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
 #include "operations/search.h"
+#include "output.h"
 #include "protocol/codepage.h"
+#include "terminal_text.h"
 
 namespace nw::cli {
 namespace {
-
 
 void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -79,8 +78,8 @@ Ending Write(Session& session, const MacAddress& mac, const ParamsBlock& block) 
   WriteResult result;
   return RunAddressed(
       session, Operation::kWrite,
-      [&](auto done) { return StartWrite(session.context(), mac, block, std::move(done)); },
-      result, +[](const WriteResult& r) { return r.outcome.code == OutcomeCode::kNoAnswer; });
+      [&](auto done) { return StartWrite(session.context(), mac, block, std::move(done)); }, result,
+      +[](const WriteResult& r) { return r.outcome.code == OutcomeCode::kNoAnswer; });
 }
 
 }  // namespace
@@ -158,7 +157,9 @@ int RunReset(const GlobalOptions& options, const MacAddress& mac) {
   const Ending ending = RunAddressed(
       *session, Operation::kReset,
       [&](auto done) { return StartReset(session->context(), mac, std::move(done)); }, result,
-      +[](const ResetResult& r) { return r.outcome.code == OutcomeCode::kCompleted && !r.confirmed; });
+      +[](const ResetResult& r) {
+        return r.outcome.code == OutcomeCode::kCompleted && !r.confirmed;
+      });
   PrintEnding(options, ending);
   const bool unconfirmed = ending.outcome.code == OutcomeCode::kCompleted && !result.confirmed;
   if (options.json) {

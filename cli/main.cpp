@@ -9,12 +9,12 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "dialog/text_catalogue.h"
 #include "help_format.h"
 #include "nodewright_version.h"
 #include "output.h"
 #include "plan_commands.h"
 #include "protocol/socket_layer.h"
-#include "dialog/text_catalogue.h"
 
 namespace {
 
@@ -201,7 +201,8 @@ int Run(int argc, char** argv) {
       return UsageError("unknown subcommand \"" + extra.front() +
                         "\" (adapters, search, get, set, reset, apply, backup)");
     }
-    return UsageError("a subcommand is required: adapters, search, get, set, reset, apply or backup");
+    return UsageError(
+        "a subcommand is required: adapters, search, get, set, reset, apply or backup");
   }
   if (!extra.empty()) return UsageError("unexpected argument \"" + extra.front() + "\"");
   if (!ReadGlobals(globalTexts, options)) return nw::cli::kExitUsage;

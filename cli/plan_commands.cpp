@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "commands.h"
+#include "dialog/text_catalogue.h"
 #include "plan_file.h"
 #include "plan_output.h"
 #include "plan_session.h"
 #include "protocol/codepage.h"
-#include "dialog/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -215,8 +215,8 @@ PlanEntry BackupEntry(const ModuleReport& r, bool chinese) {
   if (roundTrip && *roundTrip == p.name) {
     e.name = p.name;
   } else {
-    Complain("backup: " + FormatMacText(r.mac) + ": its name is not text in " +
-             CodePageName(page) + "; left out");
+    Complain("backup: " + FormatMacText(r.mac) + ": its name is not text in " + CodePageName(page) +
+             "; left out");
   }
   if (WorkModeByte(*r.before) <= 3) e.mode = WorkModeByte(*r.before);
   e.ip = p.moduleIp;

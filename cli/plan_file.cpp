@@ -294,7 +294,8 @@ std::string ModeText(std::uint8_t mode) { return kWorkModeNames[std::min<int>(mo
 // The entry's given fields as text, keyed as in the files.
 std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& e, bool chinese) {
   std::vector<std::pair<PlanField, std::string>> out;
-  if (e.name) out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, ModuleCodePage(chinese)));
+  if (e.name)
+    out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, ModuleCodePage(chinese)));
   if (e.mode) out.emplace_back(PlanField::kMode, ModeText(*e.mode));
   if (e.ip) out.emplace_back(PlanField::kIp, FormatIpv4(*e.ip));
   if (e.mask) out.emplace_back(PlanField::kMask, FormatIpv4(*e.mask));

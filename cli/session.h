@@ -15,7 +15,7 @@
 namespace nw::cli {
 
 struct GlobalOptions {
-  std::string adapter;  // 1-based number or interface name; empty: the first adapter
+  std::string adapter;               // 1-based number or interface name; empty: the first adapter
   std::uint16_t localPort = 60000;   // 1-65535
   std::uint16_t devicePort = 50000;  // 1-65535
   bool json = false;

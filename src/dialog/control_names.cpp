@@ -8,7 +8,8 @@
 namespace nw {
 namespace {
 
-#define NW_CONTROL(id) std::pair<std::string_view, int>{#id, id}
+#define NW_CONTROL(id) \
+  std::pair<std::string_view, int> { #id, id }
 constexpr std::array kControls = {
     NW_CONTROL(IDC_WORK_MODE),         NW_CONTROL(IDC_MODULE_IP),
     NW_CONTROL(IDC_SUBNET_MASK),       NW_CONTROL(IDC_GATEWAY),

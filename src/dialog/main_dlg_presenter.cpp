@@ -57,8 +57,8 @@ void MainDlgPresenter::OnInitDialog() {
   if (const std::string about = Text(TextId::AboutMenuItem); !about.empty()) {
     view_.AddAboutMenuItem(about, IDM_ABOUTBOX);
   }
-  UseChinese = environment_.chooseLanguage ? environment_.chooseLanguage()
-                                           : LocaleIsSimplifiedChinese();
+  UseChinese =
+      environment_.chooseLanguage ? environment_.chooseLanguage() : LocaleIsSimplifiedChinese();
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
       environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
@@ -123,11 +123,10 @@ void MainDlgPresenter::OnSearch() {
     const bool silence =
         outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
     MarkConflicts();
-    EndExchange(IDC_SEARCH_MODULE, EndReport(Operation::kSearch, outcome, silence,
-                                             view_.ModuleRowCount() == 0));
+    EndExchange(IDC_SEARCH_MODULE,
+                EndReport(Operation::kSearch, outcome, silence, view_.ModuleRowCount() == 0));
   };
-  if (RunExchange(IDC_SEARCH_MODULE,
-                  [&] { return StartSearch(context_, std::move(events)); })) {
+  if (RunExchange(IDC_SEARCH_MODULE, [&] { return StartSearch(context_, std::move(events)); })) {
     Report(Text(TextId::Searching));
   }
 }
@@ -137,16 +136,16 @@ void MainDlgPresenter::AppendFound(std::vector<FoundModule>&& found) {
   std::vector<ModuleRow> rows;
   rows.reserve(found.size());
   for (FoundModule& m : found) {
-    rows.push_back({ModuleBytesToUtf8(m.name, page), ModuleBytesToUtf8(m.ip, page),
-                    FormatMacText(m.mac)});
+    rows.push_back(
+        {ModuleBytesToUtf8(m.name, page), ModuleBytesToUtf8(m.ip, page), FormatMacText(m.mac)});
     found_.push_back({m.mac, std::move(m.ip), {}});
   }
   view_.AppendModuleRows(std::move(rows));
 }
 
 void MainDlgPresenter::MarkConflicts() {
-  const std::vector<ModuleConflicts> conflicts = FindConflicts(
-      found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
+  const std::vector<ModuleConflicts> conflicts =
+      FindConflicts(found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
   for (std::size_t i = 0; i < conflicts.size(); ++i) {
     const std::string why = ConflictText(conflicts[i]);
     if (!why.empty()) view_.SetModuleRowWarning(static_cast<int>(i), why);
@@ -174,8 +173,8 @@ void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
     RefreshModuleRow(result.mac, result.config->params);
   }
   const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
-  EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, silence,
-                                         view_.ModuleRowCount() == 0));
+  EndExchange(IDC_MODULE_LIST,
+              EndReport(Operation::kRead, result.outcome, silence, view_.ModuleRowCount() == 0));
 }
 
 void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParams& params) {
@@ -253,7 +252,8 @@ int MainDlgPresenter::SelectAdapterByDevice(const std::string& device) {
   for (std::size_t i = 0; i < adapters->size(); ++i) {
     if ((*adapters)[i].device != device) continue;
     const int index = static_cast<int>(i);
-    nw::OnAdapterChanged(context_, index, static_cast<int>(adapters->size()), environment_.adapters);
+    nw::OnAdapterChanged(context_, index, static_cast<int>(adapters->size()),
+                         environment_.adapters);
     return index;
   }
   return -1;

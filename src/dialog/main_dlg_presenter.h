@@ -95,7 +95,7 @@ class MainDlgPresenter {
   PresenterEnvironment environment_;
   ParameterForm form_;
   std::vector<FoundModule> found_;  // the running or last search's answers, row by row
-  ExchangeContext context_;  // last: its worker posts to the view through this object
+  ExchangeContext context_;         // last: its worker posts to the view through this object
 };
 
 }  // namespace nw

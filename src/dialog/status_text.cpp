@@ -38,7 +38,9 @@ std::optional<std::string> AnswerReport(Operation operation, OutcomeCode code) {
 
 std::string ConflictText(const ModuleConflicts& c) {
   std::string text;
-  const auto add = [&text](TextId id) { text += (text.empty() ? "" : "\n") + std::string(Text(id)); };
+  const auto add = [&text](TextId id) {
+    text += (text.empty() ? "" : "\n") + std::string(Text(id));
+  };
   if (c.sharedWith > 0) add(TextId::WarningSharedIp);
   if (c.outsideSubnet) add(TextId::WarningOutsideSubnet);
   if (c.unreadableIp) add(TextId::WarningUnreadableIp);
@@ -58,9 +60,12 @@ std::string FormatErrorReport(const char* what, int code) {
 std::optional<std::string> EndReport(Operation operation, const Outcome& outcome, bool silence,
                                      bool listEmpty) {
   switch (outcome.code) {
-    case OutcomeCode::kSendError: return FormatErrorReport("sendto", outcome.error);
-    case OutcomeCode::kReceiveError: return FormatErrorReport("recvfrom", outcome.error);
-    default: break;
+    case OutcomeCode::kSendError:
+      return FormatErrorReport("sendto", outcome.error);
+    case OutcomeCode::kReceiveError:
+      return FormatErrorReport("recvfrom", outcome.error);
+    default:
+      break;
   }
   if (silence) return SilenceReport(operation, listEmpty);
   return AnswerReport(operation, outcome.code);
@@ -68,11 +73,16 @@ std::optional<std::string> EndReport(Operation operation, const Outcome& outcome
 
 std::optional<std::string> StartFailureReport(const Outcome& outcome) {
   switch (outcome.code) {
-    case OutcomeCode::kInvalidPort: return Text(TextId::InvalidCommPort);
-    case OutcomeCode::kSocketError: return FormatErrorReport("socket", outcome.error);
-    case OutcomeCode::kBindError: return FormatErrorReport("bind", outcome.error);
-    case OutcomeCode::kThreadError: return FormatErrorReport("thread", outcome.error);
-    default: return std::nullopt;
+    case OutcomeCode::kInvalidPort:
+      return Text(TextId::InvalidCommPort);
+    case OutcomeCode::kSocketError:
+      return FormatErrorReport("socket", outcome.error);
+    case OutcomeCode::kBindError:
+      return FormatErrorReport("bind", outcome.error);
+    case OutcomeCode::kThreadError:
+      return FormatErrorReport("thread", outcome.error);
+    default:
+      return std::nullopt;
   }
 }
 

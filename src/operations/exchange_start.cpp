@@ -24,11 +24,16 @@ Outcome BeginExchange(ExchangeContext& c, const ModulePacket& request,
 
 Outcome OutcomeOfEnd(const ExchangeResult& r) {
   switch (r.end) {
-    case ExchangeEnd::kAnswered: return {OutcomeCode::kCompleted};
-    case ExchangeEnd::kAborted: return {OutcomeCode::kAborted};
-    case ExchangeEnd::kSilence: return {OutcomeCode::kNoAnswer};
-    case ExchangeEnd::kSendError: return {OutcomeCode::kSendError, r.error};
-    case ExchangeEnd::kReceiveError: return {OutcomeCode::kReceiveError, r.error};
+    case ExchangeEnd::kAnswered:
+      return {OutcomeCode::kCompleted};
+    case ExchangeEnd::kAborted:
+      return {OutcomeCode::kAborted};
+    case ExchangeEnd::kSilence:
+      return {OutcomeCode::kNoAnswer};
+    case ExchangeEnd::kSendError:
+      return {OutcomeCode::kSendError, r.error};
+    case ExchangeEnd::kReceiveError:
+      return {OutcomeCode::kReceiveError, r.error};
   }
   return {OutcomeCode::kAborted};
 }

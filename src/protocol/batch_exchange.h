@@ -79,7 +79,6 @@ class BatchClient {
   virtual void OnResult(const BatchResult& result) = 0;
 };
 
-
 class BatchExchange {
  public:
   explicit BatchExchange(BatchEndpoint endpoint, BatchSettings settings = {});

@@ -7,9 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <vector>
 
 namespace nw {
@@ -88,7 +88,8 @@ class Converters {
   iconv_t Get(CodePage page, bool toUtf8) {
     iconv_t& cd = open_[Slot(page, toUtf8)];
     if (cd == kNone) {
-      cd = toUtf8 ? iconv_open("UTF-8", CodePageName(page)) : iconv_open(CodePageName(page), "UTF-8");
+      cd = toUtf8 ? iconv_open("UTF-8", CodePageName(page))
+                  : iconv_open(CodePageName(page), "UTF-8");
     } else {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     }
@@ -96,7 +97,8 @@ class Converters {
   }
 
   // iconv's documented failure value.
-  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  static inline const iconv_t kNone =
+      reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
  private:
   static std::size_t Slot(CodePage page, bool toUtf8) {
@@ -179,9 +181,9 @@ std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, CodePage pag
   const std::optional<std::wstring> wide = Widen(utf8, CP_UTF8);
   if (!wide) return std::nullopt;
   std::optional<std::string> bytes = Narrow(*wide, CodePageNumber(page));
-  if (bytes && page == CodePage::kWindows1252 && std::any_of(bytes->begin(), bytes->end(), [](char c) {
-        return UndefinedIn1252(static_cast<unsigned char>(c));
-      })) {
+  if (bytes && page == CodePage::kWindows1252 &&
+      std::any_of(bytes->begin(), bytes->end(),
+                  [](char c) { return UndefinedIn1252(static_cast<unsigned char>(c)); })) {
     return std::nullopt;
   }
   return bytes;

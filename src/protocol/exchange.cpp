@@ -91,8 +91,8 @@ class ExchangeWorker {
     const auto deadline = std::chrono::steady_clock::now() + c_.timing_.receiveTimeout;
     for (;;) {
       // Rounded up, so that a receive timeout never ends early.
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WaitResult::kTimeout;
       auto slice = std::min(left, kStopCheck);
       if (gathered_) slice = std::min(slice, UntilNextPost());

@@ -29,8 +29,7 @@ sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port) {
 
 }  // namespace
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)) {}
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
@@ -90,7 +89,8 @@ int UdpSocket::Bind(const AdapterBinding& adapter, std::uint16_t port) {
 
 void UdpSocket::EnableBroadcast() {
   int on = 1;
-  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
+               sizeof on);
 }
 
 void UdpSocket::SetReceiveTimeout(int milliseconds) {
@@ -104,7 +104,8 @@ void UdpSocket::SetReceiveTimeout(int milliseconds) {
 }
 
 int UdpSocket::SetReceiveBuffer(int bytes) {
-  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+  ::setsockopt(Sock(handle_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+               sizeof bytes);
   int granted = 0;
   socklen_t length = sizeof granted;
   ::getsockopt(Sock(handle_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "dialog/resource_ids.h"
 #include "program_texts.h"
 #include "tool_app.h"
-#include "dialog/resource_ids.h"
 
 namespace {
 

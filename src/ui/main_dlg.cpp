@@ -28,8 +28,7 @@ CMainDlg::CMainDlg(MainDlgOptions options, QWidget* parent)
   SizeBoxes();
   ui_->IDC_MODULE_LIST->setModel(&model_);
   ui_->IDC_MODULE_NAME->setValidator(new ModuleNameValidator(
-      [this](const std::string& name) { return presenter_.NameFits(name); },
-      ui_->IDC_MODULE_NAME));
+      [this](const std::string& name) { return presenter_.NameFits(name); }, ui_->IDC_MODULE_NAME));
   ConnectEvents();
   SetTabOrder();
 }

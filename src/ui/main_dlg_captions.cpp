@@ -1,6 +1,6 @@
 // Captions, accessible names, box widths and the tab order of the main window.
-#include "main_dlg.h"
 #include "dialog/text_catalogue.h"
+#include "main_dlg.h"
 #include "ui_main_dlg.h"
 
 namespace nw {
@@ -38,9 +38,12 @@ void CMainDlg::SetTabOrder() {
 // Each field is known to screen readers by its label's text.
 void CMainDlg::NameFields() {
   const std::pair<QWidget*, QLabel*> fields[] = {
-      {ui_->IDC_LOCAL_PORT, ui_->IDC_LOCAL_PORT_LABEL},   {ui_->IDC_DEVICE_PORT, ui_->IDC_DEVICE_PORT_LABEL},
-      {ui_->IDC_MODULE_NAME, ui_->IDC_MODULE_NAME_LABEL}, {ui_->IDC_WORK_MODE, ui_->IDC_WORK_MODE_LABEL},
-      {ui_->IDC_MODULE_PORT, ui_->IDC_MODULE_PORT_LABEL}, {ui_->IDC_TARGET_PORT, ui_->IDC_TARGET_PORT_LABEL},
+      {ui_->IDC_LOCAL_PORT, ui_->IDC_LOCAL_PORT_LABEL},
+      {ui_->IDC_DEVICE_PORT, ui_->IDC_DEVICE_PORT_LABEL},
+      {ui_->IDC_MODULE_NAME, ui_->IDC_MODULE_NAME_LABEL},
+      {ui_->IDC_WORK_MODE, ui_->IDC_WORK_MODE_LABEL},
+      {ui_->IDC_MODULE_PORT, ui_->IDC_MODULE_PORT_LABEL},
+      {ui_->IDC_TARGET_PORT, ui_->IDC_TARGET_PORT_LABEL},
       {ui_->IDC_ADAPTER, ui_->IDC_ADAPTER_LABEL},
   };
   for (const auto& [field, label] : fields) {

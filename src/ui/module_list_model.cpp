@@ -2,7 +2,6 @@
 
 #include <QColor>
 
-
 namespace nw {
 
 int ModuleListModel::rowCount(const QModelIndex& parent) const {
@@ -27,8 +26,8 @@ QVariant ModuleListModel::data(const QModelIndex& index, int role) const {
     // Always as escaped rich text: a module's name is shown, never interpreted as markup.
     QString text = data(index, Qt::DisplayRole).toString().toHtmlEscaped();
     if (marked) text += QStringLiteral("<br>") + warnings_[at].toHtmlEscaped();
-    return QStringLiteral("<p style='white-space:pre'>") + text.replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+    return QStringLiteral("<p style='white-space:pre'>") +
+           text.replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
   }
   if (role != Qt::DisplayRole) return {};
   const ModuleRow& r = row(index.row());

@@ -2,10 +2,10 @@
 
 #include <QMessageBox>
 
+#include "dialog/text_catalogue.h"
 #include "program_texts.h"
 #include "protocol/debug_trace.h"
 #include "protocol/socket_layer.h"
-#include "dialog/text_catalogue.h"
 #include "trace_log.h"
 
 namespace nw {

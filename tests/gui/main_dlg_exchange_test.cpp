@@ -10,12 +10,12 @@
 #include <atomic>
 #include <set>
 
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "operations/search.h"
 #include "protocol/codepage.h"
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;

@@ -15,11 +15,11 @@
 #include <QTest>
 
 #include "about_dlg.h"
+#include "dialog/status_text.h"
+#include "dialog/text_catalogue.h"
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "protocol/codepage.h"
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;
@@ -162,7 +162,8 @@ void MainDlgTest::captions_data() {
       {"IDC_TARGET_PORT_LABEL", "Target Port:", "目的端口:"},
       {"IDC_OPERATION_GROUP", "Operation", "操作"},
       {"IDC_MODULE_LIST_GROUP", "Module List", "模块列表"},
-      {"IDC_DOUBLE_CLICK_HINT", "Double click to obtain the configuration of the corresponding module",
+      {"IDC_DOUBLE_CLICK_HINT",
+       "Double click to obtain the configuration of the corresponding module",
        "双击模块列表中的模块，可以获取对应模块的配置"},
       {"IDC_STATUS", "Operation Status:...", "操作状态:..."},
       {"IDC_MODULE_NAME_LABEL", "Module Name:", "模块名:"},
@@ -346,7 +347,8 @@ void MainDlgTest::moduleNameLimit() {
   QCOMPARE(box->text(), shown);
   ModuleParams form;
   QVERIFY(window_->ReadParameterForm(form));
-  QCOMPARE(form.name, Utf8ToModuleBytes(shown.toStdString(), ModuleCodePage(UseChinese.load())).value());
+  QCOMPARE(form.name,
+           Utf8ToModuleBytes(shown.toStdString(), ModuleCodePage(UseChinese.load())).value());
   QVERIFY(form.name.size() <= kNameSize);
 }
 
