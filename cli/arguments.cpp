@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "operations/ipv4_subnet.h"
 #include "protocol/codepage.h"
 #include "protocol/decimal.h"
 
@@ -47,17 +48,7 @@ std::optional<MacAddress> ParseMacArgument(std::string_view text) {
 }
 
 std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text) {
-  std::uint32_t address = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = text.find('.');
-    const bool last = part == 3;
-    if (last != (dot == std::string_view::npos)) return std::nullopt;
-    const auto octet = Decimal(text.substr(0, dot), 3);
-    if (!octet || *octet > 255) return std::nullopt;
-    address = (address << 8) | *octet;
-    text = last ? std::string_view{} : text.substr(dot + 1);
-  }
-  return address;
+  return ParseDottedIpv4(text);
 }
 
 std::optional<std::uint16_t> ParsePortArgument(std::string_view text) {
