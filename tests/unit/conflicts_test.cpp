@@ -8,7 +8,9 @@
 namespace nw {
 namespace {
 
-FoundModule Found(std::uint8_t macLast, const char* ip) { return {{2, 0, 0, 0, 0, macLast}, ip}; }
+FoundModule Found(std::uint8_t macLast, const char* ip) {
+  return {{2, 0, 0, 0, 0, macLast}, ip, {}};
+}
 
 struct ConflictCase {
   const char* what;
@@ -19,7 +21,7 @@ struct ConflictCase {
 
 constexpr AdapterSubnet kLan{(192u << 24) | (168u << 16) | (1u << 8) | 20u, 0xFFFFFF00u};
 
-std::vector<ConflictCase> Cases() {
+std::vector<ConflictCase> ConflictCases() {
   const ModuleConflicts ok{};
   const ModuleConflicts outside{0, true, false};
   const ModuleConflicts unreadable{0, false, true};
@@ -70,7 +72,7 @@ TEST_P(ConflictTest, FlagsWhatIsWrong) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConflictTest, ::testing::ValuesIn(Cases()));
+INSTANTIATE_TEST_SUITE_P(Cases, ConflictTest, ::testing::ValuesIn(ConflictCases()));
 
 TEST(AdapterSubnetTest, FromTheAdapterTexts) {
   EXPECT_EQ(AdapterSubnetOf("192.168.1.20", "255.255.255.0")->mask, 0xFFFFFF00u);
@@ -91,10 +93,11 @@ TEST(AdapterSubnetTest, TheAdapterListCarriesTheMask) {
     EXPECT_EQ(a.mask, "255.0.0.0");
     const auto subnet = AdapterSubnetOf(a.ip, a.mask);
     ASSERT_TRUE(subnet.has_value());
-    EXPECT_EQ(FindConflicts({FoundModule{{}, "127.9.9.9"}, FoundModule{{}, "10.0.0.1"}}, subnet)
-                  .at(1)
-                  .outsideSubnet,
-              true);
+    EXPECT_EQ(
+        FindConflicts({FoundModule{{}, "127.9.9.9", {}}, FoundModule{{}, "10.0.0.1", {}}}, subnet)
+            .at(1)
+            .outsideSubnet,
+        true);
   }
   EXPECT_TRUE(found) << "no loopback adapter listed";
 }
