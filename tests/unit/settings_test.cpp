@@ -388,7 +388,9 @@ class SettingsPermissionTest : public SettingsTest,
 TEST_P(SettingsPermissionTest, ThisProcessSaves) {
   const Outcome outcome = SaveSettings(dir_, kSavedForm);
   const bool saved = outcome.code == OutcomeCode::kCompleted;
-  if (!saved) EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
+  if (!saved) {
+    EXPECT_EQ(outcome.code, OutcomeCode::kSaveFailed);
+  }
   struct stat after {};
   ASSERT_EQ(::stat(path().c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, GetParam().fileMode);
