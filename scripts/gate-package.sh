@@ -2,34 +2,26 @@
 # The Debian packages from a clean state: `make package` builds them; lintian finds no error and
 # no warning; they hold what they should; apt-get installs them without pulling in anything
 # else; the installed programs answer, `man -w` finds their pages and bash completes from the
-# installed completion; purging them leaves nothing behind. Run by CI after `make test`
-# (.ci/run): building the packages takes minutes on two cores. Installing needs root.
+# installed completion; purging them leaves nothing behind. Run by `make package` and by
+# `make check` (after the main tree's tests, whose programs the packages hold). Installing
+# needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DIST=${DIST:-dist}
-PACKAGE_BUILD=${PACKAGE_BUILD:-build-package}
-export PACKAGE_BUILD DIST
+. scripts/lib/trees.sh
+export BUILD DIST
 packages=(nodewright-cli nodewright)
 
 fail() { echo "gate-package: FAILED: $*" >&2; exit 1; }
 step() { echo "gate-package: $*"; }
 
 scripts/install-deps.sh
-if [ "$(id -u)" -ne 0 ]; then
-  echo "gate-package: SKIPPED: installing packages needs root (CI runs as root)"
-  exit 0
-fi
-for p in "${packages[@]}"; do
-  if dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qv '^not-installed$'; then
-    fail "$p is on this machine already: remove it first (apt-get purge $p)"
-  fi
-done
 
 start=$(date +%s)
 rm -f "$DIST"/nodewright_*.deb "$DIST"/nodewright-cli_*.deb
 scripts/package.sh
 step "packages built in $(($(date +%s) - start)) s"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$PACKAGE_BUILD/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 declare -A deb=([nodewright-cli]=$DIST/nodewright-cli_${version}_$arch.deb
                 [nodewright]=$DIST/nodewright_${version}_$arch.deb)
@@ -66,6 +58,16 @@ if dpkg-deb -f "${deb[nodewright-cli]}" Depends | grep -qi qt; then
 fi
 dpkg-deb -f "${deb[nodewright]}" Depends | grep -q libqt6widgets6 ||
   fail "nodewright does not depend on the Qt widgets library"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "gate-package: packages built and checked; SKIPPED installing them: packages needs root (CI runs as root)"
+  exit 0
+fi
+for p in "${packages[@]}"; do
+  if dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qv '^not-installed$'; then
+    fail "$p is on this machine already: remove it first (apt-get purge $p)"
+  fi
+done
 
 # A clean state: no file of the packages on the machine yet. Directories that appear with the
 # packages must go with them.

@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
 # clang-tidy with the checks listed in .clang-tidy over the sources of src/, cli/ and sim/, using
-# the main build's compile_commands.json (LINT_BUILD, default build). Any finding fails.
-# LINT_UI=1 adds src/ui (Qt's headers and generated moc files make it slow, so it is optional).
+# the main tree's compile_commands.json (configured as scripts/lib/trees.sh says; nothing needs
+# building). Any finding fails. LINT_UI=1 adds src/ui (Qt's generated moc files make it slow, so
+# it is optional; it builds the desktop tool's generated sources first). LINT_ONLY=<path> lints
+# one source file.
+#
+# The gate first shows that it catches a finding: in a scratch copy of the working tree, a
+# NULL written as 0 is planted in one source and `make lint` there must exit non-zero naming
+# modernize-use-nullptr. NW_LINT_SELF_TEST=0 leaves that out (the scratch run itself sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
-BUILD=${LINT_BUILD:-build}
+. scripts/lib/trees.sh
+[ -n "${LINT_BUILD:-}" ] && BUILD=$LINT_BUILD
 
-if [ ! -f "$BUILD/compile_commands.json" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+self_test() {
+  local scratch planted=src/protocol/decimal.cpp
+  scratch=$(mktemp -d /tmp/nw-lint.XXXXXX)
+  trap 'rm -rf "$scratch"' RETURN
+  git ls-files -z --cached --others --exclude-standard |
+    xargs -0 cp --parents --no-dereference -t "$scratch" 2>/dev/null || true
+  [ -f "$scratch/$planted" ] || { echo "lint: the scratch copy lacks $planted" >&2; return 1; }
+  printf '\nint *nw_planted_finding() { return 0; }\n' >>"$scratch/$planted"
+  if (cd "$scratch" && NW_LINT_SELF_TEST=0 LINT_ONLY=$planted make --no-print-directory lint) \
+    >"$scratch/lint.log" 2>&1; then
+    cat "$scratch/lint.log" >&2
+    echo "lint: FAILED: make lint passed a planted finding" >&2
+    return 1
+  fi
+  grep -q 'modernize-use-nullptr' "$scratch/lint.log" || {
+    cat "$scratch/lint.log" >&2
+    echo "lint: FAILED: make lint failed without naming the planted finding" >&2
+    return 1
+  }
+  echo "lint: make lint fails on a finding planted in a scratch copy ($planted)"
+}
+[ "${NW_LINT_SELF_TEST:-1}" = 0 ] || self_test
+
+configure_main
+if [ "${LINT_UI:-0}" = 1 ]; then
+  # Generated sources (Qt's moc and uic output) must exist before their users are parsed.
+  cmake --build "$BUILD" -j "$JOBS" --target nodewright_ui_autogen >/dev/null
 fi
-# Generated sources (Qt's moc and uic output) must exist before their users are parsed.
-cmake --build "$BUILD" -j "$JOBS" >/dev/null
 
 dirs='src/(protocol|host|operations|dialog)|cli|sim'
 [ "${LINT_UI:-0}" = 1 ] && dirs="$dirs|src/ui"
@@ -23,6 +53,9 @@ pattern = re.compile(re.escape(sys.argv[2]) + "/(" + sys.argv[3] + ")/")
 print("\n".join(sorted({e["file"] for e in entries if pattern.match(e["file"])})))
 PY
 )
+if [ -n "${LINT_ONLY:-}" ]; then
+  mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -xF "$root/$LINT_ONLY" || true)
+fi
 [ ${#files[@]} -gt 0 ] || { echo "lint: no sources found in $BUILD/compile_commands.json" >&2; exit 1; }
 
 echo "== clang-tidy over ${#files[@]} files"

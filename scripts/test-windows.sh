@@ -3,12 +3,17 @@
 # only (this kind of machine cannot run 32-bit code). Everything that sends runs inside two
 # network namespaces made for this run: the programs' adapter is one end of a veth pair whose
 # other end sits in the second namespace, so no datagram can reach a real adapter.
+# --build-only builds and checks the programs; --run-only runs the tests on trees built before.
+# WINDOWS_ARCHS picks the builds (default "x86_64 i686").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
-WIN64=${WIN64_BUILD:-build-win64}
-WIN32=${WIN32_BUILD:-build-win32}
-LINUX_BUILD=${BUILD:-build}
+. scripts/lib/trees.sh
+WIN64=$WIN64_BUILD
+WIN32=$WIN32_BUILD
+LINUX_BUILD=$BUILD
+WINDOWS_ARCHS=${WINDOWS_ARCHS:-"x86_64 i686"}
+mode=${1:-}
 
 fail() { echo "test-windows: FAILED: $*" >&2; exit 1; }
 elapsed() { echo $(($(date +%s) - $1)); }
@@ -21,39 +26,38 @@ WINE=$(command -v wine64 || true)
 [ -x "$WINE" ] || fail "wine64 missing (scripts/install-deps.sh installs it)"
 WINESERVER=$(dirname "$WINE")/wineserver
 
-cross_build() {  # build dir, toolchain architecture
-  if [ ! -f "$1/CMakeCache.txt" ]; then
-    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNW_BUILD_GUI=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-"$2".cmake >/dev/null
-  fi
-  cmake --build "$1" -j "$JOBS"
-}
-
-start=$(date +%s)
-cross_build "$WIN64" x86_64
-echo "test-windows: x86-64 build $(elapsed "$start") s"
-start=$(date +%s)
-cross_build "$WIN32" i686
-echo "test-windows: i686 build $(elapsed "$start") s"
-for exe in cli/nodewright-cli sim/nodewright-sim src/win32/nodewright tests/unit/nw_unit_tests \
-  tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
-  x86_64-w64-mingw32-objdump -f "$WIN64/$exe.exe" | grep -q 'file format pei-x86-64' ||
-    fail "$WIN64/$exe.exe is no x86-64 Windows program"
-  i686-w64-mingw32-objdump -f "$WIN32/$exe.exe" | grep -q 'file format pei-i386' ||
-    fail "$WIN32/$exe.exe is no i686 Windows program"
-done
-echo "test-windows: i686 programs built and linked (not run: 32-bit code cannot run here)"
-
-# The window as a user downloads it: stripped, at most 3 MB.
-limit=$((3 * 1024 * 1024))
-for arch in "$WIN64:x86_64" "$WIN32:i686"; do
-  dir=${arch%%:*}
-  "${arch#*:}-w64-mingw32-strip" -o "$dir/nodewright-stripped.exe" "$dir/src/win32/nodewright.exe"
+# Builds one architecture's tree and checks what it made: the programs are Windows programs of
+# that architecture, and the window as a user downloads it (stripped) is at most 3 MB.
+build_arch() {  # x86_64 | i686
+  local arch=$1 dir=$WIN64 format=pei-x86-64 start
+  [ "$arch" = i686 ] && dir=$WIN32 format=pei-i386
+  start=$(date +%s)
+  configure_windows "$arch"
+  cmake --build "$dir" -j "$JOBS"
+  echo "test-windows: $arch build $(elapsed "$start") s"
+  for exe in cli/nodewright-cli sim/nodewright-sim src/win32/nodewright tests/unit/nw_unit_tests \
+    tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
+    "$arch-w64-mingw32-objdump" -f "$dir/$exe.exe" | grep -q "file format $format" ||
+      fail "$dir/$exe.exe is no $arch Windows program"
+  done
+  local limit=$((3 * 1024 * 1024)) size
+  "$arch-w64-mingw32-strip" -o "$dir/nodewright-stripped.exe" "$dir/src/win32/nodewright.exe"
   size=$(stat -c %s "$dir/nodewright-stripped.exe")
   echo "test-windows: $dir nodewright.exe stripped: $size bytes"
   [ "$size" -le "$limit" ] || fail "$dir nodewright.exe stripped is $size bytes, more than $limit"
+}
+
+if [ "$mode" != --run-only ]; then
+  for arch in $WINDOWS_ARCHS; do build_arch "$arch"; done
+  if [[ " $WINDOWS_ARCHS " == *" i686 "* ]]; then
+    echo "test-windows: i686 programs built and linked (not run: 32-bit code cannot run here)"
+  fi
+fi
+[ "$mode" = --build-only ] && exit 0
+for exe in cli/nodewright-cli src/win32/nodewright tests/unit/nw_unit_tests \
+  tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
+  [ -f "$WIN64/$exe.exe" ] || fail "$WIN64/$exe.exe is missing: build first (--build-only)"
 done
-[ "${1:-}" = "--build-only" ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-windows: SKIPPED running under Wine: a network namespace needs root (CI runs as root)"
@@ -63,7 +67,7 @@ fi
 # The Windows tool's counterpart: the Linux simulator (see the CLI part below).
 sim="$LINUX_BUILD/sim/nodewright-sim"
 if [ ! -x "$sim" ]; then
-  cmake -S . -B "$LINUX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  configure_main
   cmake --build "$LINUX_BUILD" -j "$JOBS" --target nodewright-sim
 fi
 
