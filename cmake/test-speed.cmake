@@ -3,15 +3,15 @@
 #   (nw_test_pch) and every test program that links GoogleTest reuses them; the window tests
 #   reuse Qt's, compiled once by nw_gui_test_support;
 # - unity builds for the test programs of several files whose file-local names do not clash
-#   (NW_UNITY_TESTS; nw_unit_tests is not among them: its files share fixture names).
+#   (NW_UNITY_TESTS; nw_unit_tests and nw_windows_tests are not among them: their files share
+#   fixture names, or declare functions named like the core's).
 # NW_PCH=OFF or NW_UNITY=OFF switch either off. Applied by nw_speed_up_tests() at the end of
 # tests/CMakeLists.txt to every test program there, new ones included; a program with compile
 # options beyond its folder's keeps compiling its headers itself (a precompiled header must be used
 # with the flags it was made with).
 option(NW_PCH "Precompiled headers for the test programs" ON)
 option(NW_UNITY "Unity builds for the test programs that allow them" ON)
-set(NW_UNITY_TESTS nw_plan_unit_tests nw_front_end_tests nw_simulator_tests nw_windows_tests
-    nw_win32_tests)
+set(NW_UNITY_TESTS nw_plan_unit_tests nw_front_end_tests nw_simulator_tests nw_win32_tests)
 
 function(nw_add_test_pch)
   if(NOT NW_PCH)
