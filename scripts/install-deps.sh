@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ make pkg-config
+  cmake ninja-build g++ make pkg-config ccache
   # core, command line and simulator
   libcli11-dev nlohmann-json3-dev
   # desktop tool
