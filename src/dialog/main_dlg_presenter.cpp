@@ -87,8 +87,9 @@ void MainDlgPresenter::Report(const std::string& message) {
 }
 
 bool MainDlgPresenter::CheckPorts() {
-  const std::uint32_t device = ReadNumberBox(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
-  const std::uint32_t local = ReadNumberBox(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
+  // A box that is not a port number at all reads as 0, which the check refuses.
+  const std::uint16_t device = ReadPortNumber(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
+  const std::uint16_t local = ReadPortNumber(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
   if (CheckCommPorts(context_, device, local)) return true;
   Report(Text(TextId::InvalidCommPort));
   return false;
@@ -300,7 +301,7 @@ void MainDlgPresenter::SetAddresses(const ModuleParams& params) {
 }
 
 bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
-  if (const std::optional<std::uint32_t> number = ReadNumberBox(view_.ControlText(id))) {
+  if (const std::optional<std::uint16_t> number = ReadPortNumber(view_.ControlText(id))) {
     value = *number;
     return true;
   }
@@ -310,7 +311,7 @@ bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
 }
 
 // Reads the members back in the order they were pushed. A port box that is not an unsigned
-// number stops the reading and nothing changes.
+// number up to 65535 stops the reading and nothing changes.
 bool MainDlgPresenter::ReadForm() {
   std::uint32_t targetPort = 0;
   std::uint32_t modulePort = 0;

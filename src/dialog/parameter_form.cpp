@@ -31,6 +31,12 @@ std::optional<std::uint32_t> ReadNumberBox(const std::string& text) {
   return ReadUnsignedDecimal(text, DecimalRule::kNumberBox);
 }
 
+std::optional<std::uint16_t> ReadPortNumber(const std::string& text) {
+  const std::optional<std::uint32_t> number = ReadNumberBox(text);
+  if (!number || *number > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*number);
+}
+
 bool ModuleNameFits(const std::string& utf8, CodePage page) {
   const std::optional<std::string> bytes = Utf8ToModuleBytes(utf8, page);
   return bytes && bytes->size() <= kNameSize;

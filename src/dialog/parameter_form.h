@@ -38,6 +38,9 @@ class ParameterForm {
 
 // A number box's text: an unsigned decimal number (blanks around it allowed), else nothing.
 std::optional<std::uint32_t> ReadNumberBox(const std::string& text);
+// A port box's text: a number box that holds at most 65535, else nothing. A typed number never
+// turns into another one.
+std::optional<std::uint16_t> ReadPortNumber(const std::string& text);
 // A typed module name fits the packet's name field in the code page.
 bool ModuleNameFits(const std::string& utf8, CodePage page);
 

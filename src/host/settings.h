@@ -28,9 +28,9 @@ ModuleParams DefaultSettings();
 
 // Reads the form from the first [Internet] section of the file (a later section of that name is
 // not read, as the platform's profile reader does not read it); every key that is missing or
-// cannot be read keeps its default. A work_type above 3 is kept as it stands (the work-mode list
-// then shows no selection). A file that cannot be read, or is larger than kMaxSettingsFileBytes,
-// gives the defaults.
+// cannot be read keeps its default, and so does a port above 65535. A work_type above 3 is kept as
+// it stands (the work-mode list then shows no selection). A file that cannot be read, or is larger
+// than kMaxSettingsFileBytes, gives the defaults.
 ModuleParams LoadSettingsFile(const std::string& path);
 // The same from the file's contents.
 ModuleParams ParseSettings(std::string_view contents);

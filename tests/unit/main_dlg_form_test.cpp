@@ -55,8 +55,8 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<MainDlgPresenter> presenter;
 };
 
-// A port box that does not read stops the reading there: one message, the focus in that box,
-// nothing sent or saved, every box as the user left it.
+// A port box that does not read (no number, or one above 65535) stops the reading there: one
+// message, the focus in that box, nothing sent or saved, every box as the user left it.
 TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
   const struct {
     const char* what;
@@ -69,6 +69,9 @@ TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
       {"target signed", false, "+5", "1124", IDC_TARGET_PORT},
       {"module negative", false, "80", "-1", IDC_MODULE_PORT},
       {"module too large", false, "80", "4294967296", IDC_MODULE_PORT},
+      {"module past 65535", false, "80", "65536", IDC_MODULE_PORT},
+      {"module 2^32 - 1", false, "80", "4294967295", IDC_MODULE_PORT},
+      {"target past 65535", false, "70000", "80", IDC_TARGET_PORT},
       {"both bad: only the first is reported", false, "x", "y", IDC_TARGET_PORT},
       {"zh target 12a", true, "12a", "1124", IDC_TARGET_PORT},
   };
@@ -256,11 +259,11 @@ TEST_F(FormTest, AFormWrittenIntoTheControlsReadsBackTheSame) {
     written.gateway = 0x0A000001;
     written.modulePort = 4001;
     written.targetIp = 0x08080808;
-    written.targetPort = 4294967295u;
+    written.targetPort = 65535;
     presenter->WriteParameterForm(written);
     EXPECT_EQ(view.texts[IDC_MODULE_NAME],
               chinese ? "网络模块一二三四五六" : "NET MODULE 21 bytes!!");
-    EXPECT_EQ(view.texts[IDC_TARGET_PORT], "4294967295");
+    EXPECT_EQ(view.texts[IDC_TARGET_PORT], "65535");
     EXPECT_EQ(view.texts[IDC_MODULE_PORT], "4001");
     EXPECT_EQ(view.workMode, 2);
     EXPECT_EQ(view.addresses[IDC_SUBNET_MASK], 0xFFFF0000u);

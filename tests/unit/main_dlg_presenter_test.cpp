@@ -172,8 +172,9 @@ TEST_F(PresenterExchangeTest, PortTakenReportsBindErrorAndPutsEverythingBack) {
 }
 
 // The port boxes as the dialog reads them. A reset without a selection reads them and stops
-// before anything is sent: with valid ports it asks for a module instead.
-TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersOfWhichTheLow16BitsCount) {
+// before anything is sent: with valid ports it asks for a module instead. A number above 65535
+// is refused like text that is no number: it never turns into another port.
+TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersUpTo65535) {
   const struct {
     std::string device, local;
     bool valid;
@@ -181,9 +182,10 @@ TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersOfWhichTheLow16BitsC
   } cases[] = {
       {"50000", "60000", true, 50000, 60000}, {"50000", "0", false, 50000, 0},
       {"", "60000", false, 0, 60000},         {"50000", "12a", false, 50000, 0},
-      {"65536", "60000", false, 0, 60000},    {"65537", "60000", true, 1, 60000},
-      {" 7 ", "99999", true, 7, 34463},       {"-1", "60000", false, 0, 60000},
-      {"4294967296", "1", false, 0, 1},
+      {"65536", "60000", false, 0, 60000},    {"65537", "60000", false, 0, 60000},
+      {"60000", "70000", false, 60000, 0},    {" 7 ", "99999", false, 7, 0},
+      {" 7 ", "65535", true, 7, 65535},       {"-1", "60000", false, 0, 60000},
+      {"4294967296", "1", false, 0, 1},       {"4294967297", "1", false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device + " / " + c.local);

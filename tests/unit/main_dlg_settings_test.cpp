@@ -89,7 +89,7 @@ TEST_F(DialogSettingsTest, UnwritablePlacesShowSaveFailed) {
 TEST_F(DialogSettingsTest, ASavedFormComesBackInTheNextDialog) {
   const ModuleParams forms[] = {
       {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
-      {"  spaced name ", 3, 0, 0, 0, 4294967295u, 0x7F000001, 1},
+      {"  spaced name ", 3, 0, 0, 0, 65535, 0x7F000001, 1},
       {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
       {"Caf\xE9", 0, 1, 2, 3, 4, 5, 6},
   };
