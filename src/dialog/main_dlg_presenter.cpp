@@ -1,5 +1,7 @@
 #include "main_dlg_presenter.h"
 
+#include <utility>
+
 #include "host/settings.h"
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
@@ -96,13 +98,18 @@ bool MainDlgPresenter::CheckPorts() {
 }
 
 bool MainDlgPresenter::RunExchange(int control, const std::function<Outcome()>& start) {
+  // Disabling the focused control moves the focus away (to nowhere, or to the next control):
+  // remember where it was, so that the keyboard finds it there again afterwards.
+  const int focused = view_.FocusedControl();
   view_.EnableControl(control, false);
   view_.EnableControl(IDC_ADAPTER, false);
+  focusAtStart_ = {focused, view_.FocusedControl()};
   const Outcome outcome = start();
   if (outcome.code == OutcomeCode::kStarted) return true;
   if (const std::optional<std::string> report = StartFailureReport(outcome)) Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
+  ReturnFocus();
   return false;
 }
 
@@ -110,6 +117,15 @@ void MainDlgPresenter::EndExchange(int control, std::optional<std::string> repor
   if (report) Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
+  ReturnFocus();
+}
+
+void MainDlgPresenter::ReturnFocus() {
+  const FocusAtStart saved = std::exchange(focusAtStart_, {});
+  const int now = view_.FocusedControl();
+  if (saved.control == 0 || now == saved.control) return;
+  if (now != saved.afterDisabling) return;  // the user has put it somewhere else meanwhile
+  view_.RestoreFocus(saved.control);
 }
 
 void MainDlgPresenter::OnSearch() {

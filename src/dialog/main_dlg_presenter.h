@@ -75,6 +75,9 @@ class MainDlgPresenter {
   // reports why and enables both again. True when the exchange runs.
   bool RunExchange(int control, const std::function<Outcome()>& start);
   void EndExchange(int control, std::optional<std::string> report);
+  // Gives the focus back to the control that had it when the exchange started, unless the user
+  // has moved it since.
+  void ReturnFocus();
   int SelectedRowForCommand();
   MacAddress SelectedMac(int row) const;
   bool ReadForm();
@@ -95,7 +98,13 @@ class MainDlgPresenter {
   PresenterEnvironment environment_;
   ParameterForm form_;
   std::vector<FoundModule> found_;  // the running or last search's answers, row by row
-  ExchangeContext context_;         // last: its worker posts to the view through this object
+  // Where the focus was when the running exchange started, and where disabling its controls
+  // left it (0: nowhere).
+  struct FocusAtStart {
+    int control = 0;
+    int afterDisabling = 0;
+  } focusAtStart_;
+  ExchangeContext context_;  // last: its worker posts to the view through this object
 };
 
 }  // namespace nw
