@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/settings.h"
+#include "host/settings_place.h"
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
 #include "resource_ids.h"
@@ -63,7 +64,7 @@ void MainDlgPresenter::OnInitDialog() {
       environment_.chooseLanguage ? environment_.chooseLanguage() : LocaleIsSimplifiedChinese();
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
-      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
   WriteParameterForm(LoadSettings(directory));
   view_.SetUpModuleList({Text(TextId::ColumnName), Text(TextId::ColumnIp), Text(TextId::ColumnMac)},
                         {115, 125, 131});
@@ -246,7 +247,7 @@ void MainDlgPresenter::OnResetModule() {
 void MainDlgPresenter::OnSaveParams() {
   Report("");
   const std::optional<std::string> directory =
-      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
   if (!directory) {
     view_.ShowMessageBox(Text(TextId::SaveFailed));
     return;

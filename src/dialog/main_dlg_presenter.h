@@ -21,7 +21,7 @@ namespace nw {
 // What the dialog takes from its surroundings; tests replace each of them.
 struct PresenterEnvironment {
   ExchangeTiming timing;
-  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetModuleDirectory
+  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetSettingsDirectory
   AdapterLister adapters = ListNetworkAdapters;
   std::function<bool()> chooseLanguage;  // default: LocaleIsSimplifiedChinese
 };

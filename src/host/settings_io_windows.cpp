@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings_io.h"
+#include "settings_place.h"
 
 namespace nw {
 namespace {
@@ -88,6 +89,30 @@ bool WriteSettingsBytes(const std::string& path, std::string_view bytes) {
   const DWORD error = GetLastError();
   DeleteFileA(tempPath.c_str());
   return exists && error == ERROR_ACCESS_DENIED && WriteInPlace(path, bytes);
+}
+
+bool DirectoryWritable(const std::string& directory) {
+  // A file made and gone at once: the folder's permissions, its read-only medium and the
+  // process's rights all decide, as they will for the save.
+  const std::string probe =
+      directory + "nw-probe-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool MakeDirectories(const std::string& directory) {
+  for (std::size_t at = directory.find_first_of("\\/", 3); at != std::string::npos;
+       at = directory.find_first_of("\\/", at + 1)) {
+    const std::string part = directory.substr(0, at);
+    if (CreateDirectoryA(part.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  const DWORD attributes = GetFileAttributesA(directory.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace nw
