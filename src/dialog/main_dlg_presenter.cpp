@@ -297,7 +297,10 @@ void MainDlgPresenter::WriteParameterForm(const ModuleParams& params) {
 }
 
 bool MainDlgPresenter::NameFits(const std::string& utf8) const {
-  return ModuleNameFits(utf8, NameCodePage());
+  // Judged against the name as it was shown: only a newly typed character the code page cannot
+  // hold is refused, never a byte of the module's own that does not decode.
+  const std::optional<std::string> bytes = form_.EditedNameBytes(utf8, NameCodePage());
+  return bytes && bytes->size() <= kNameSize;
 }
 
 CodePage MainDlgPresenter::NameCodePage() const { return ModuleCodePage(UseChinese.load()); }

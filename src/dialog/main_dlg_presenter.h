@@ -60,7 +60,8 @@ class MainDlgPresenter {
   // Puts a configuration into the form and its controls, as a read does.
   void WriteParameterForm(const ModuleParams& params);
 
-  // Whether a typed module name fits the name box (21 bytes in the module code page).
+  // Whether a typed module name fits the name box (21 bytes in the module code page), the bytes
+  // of the shown name that were kept counted as they are.
   bool NameFits(const std::string& utf8) const;
   // Chooses the adapter whose interface is `device`, as a selection change would: the index in
   // the adapter list, or -1 when there is none.

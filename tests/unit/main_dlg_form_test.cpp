@@ -326,5 +326,51 @@ TEST_F(FormTest, NameFitsTwentyOneBytesOfTheCodePage) {
   }
 }
 
+// A module's name with a byte its code page does not decode (shown as U+FFFD): the user may still
+// edit it. Only a newly typed character the code page cannot hold is refused; the bytes kept
+// from the shown name travel as they were, the undecodable one included.
+TEST_F(FormTest, ANameWithAnUndecodableByteCanBeEdited) {
+  const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD as shown
+  const struct {
+    const char* what;
+    bool chinese;
+    std::string bytes;                // the module's name
+    std::string typed;                // the box after the edit
+    std::optional<std::string> sent;  // nothing: the edit is refused
+  } cases[] = {
+      {"append", false, "caf\x81", "caf" + kBad + "e",
+       "caf\x81"
+       "e"},
+      {"append a 1252 letter", false, "caf\x81", "caf" + kBad + "\xC3\xA9", "caf\x81\xE9"},
+      {"insert before it", false, "caf\x81", "cafe" + kBad, "cafe\x81"},
+      {"change the first letter", false, "caf\x81", "Caf" + kBad, "Caf\x81"},
+      {"delete a letter", false, "caf\x81", "ca" + kBad, "ca\x81"},
+      {"delete the odd byte", false, "caf\x81", "caf", "caf"},
+      {"two odd bytes, one deleted", false, "\x81-\x8D", kBad + "-", "\x81-"},
+      {"a new U+FFFD typed", false, "caf\x81", "caf" + kBad + kBad, std::nullopt},
+      {"a character 1252 lacks", false, "caf\x81", "caf" + kBad + "中", std::nullopt},
+      {"past 21 bytes", false, "caf\x81", "caf" + kBad + std::string(18, 'x'), std::nullopt},
+      {"exactly 21 bytes", false, "caf\x81", "caf" + kBad + std::string(17, 'x'),
+       "caf\x81" + std::string(17, 'x')},
+      {"GBK: a lone lead byte", true, "\xD6\xD0\x81", "\xE4\xB8\xAD" + kBad + "x", "\xD6\xD0\x81x"},
+      {"GBK: a byte GBK never uses", true, "ab\xFF", "Xab" + kBad, "Xab\xFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.chinese);
+    ModuleParams read = DefaultSettings();
+    read.name = c.bytes;
+    presenter->WriteParameterForm(read);  // as a read of the module does
+    const std::string shown = view.texts[IDC_MODULE_NAME];
+    ASSERT_NE(shown.find(kBad), std::string::npos) << "the odd byte shows as U+FFFD";
+    EXPECT_EQ(presenter->NameFits(c.typed), c.sent.has_value());
+    if (!c.sent) continue;
+    view.texts[IDC_MODULE_NAME] = c.typed;
+    const std::optional<ModuleParams> form = presenter->ReadParameterForm();
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(form->name, *c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace nw
