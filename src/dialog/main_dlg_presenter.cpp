@@ -65,7 +65,9 @@ void MainDlgPresenter::OnInitDialog() {
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
       environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
-  WriteParameterForm(LoadSettings(directory));
+  bool unreadable = false;
+  WriteParameterForm(directory ? LoadSettingsFile(*directory + kSettingsFileName, unreadable)
+                               : DefaultSettings());
   view_.SetUpModuleList({Text(TextId::ColumnName), Text(TextId::ColumnIp), Text(TextId::ColumnMac)},
                         {115, 125, 131});
   for (int i = 0; i < 4; ++i) view_.SetWorkModeItemData(i, i);
@@ -77,6 +79,8 @@ void MainDlgPresenter::OnInitDialog() {
   view_.SetControlText(IDC_LOCAL_PORT, "60000");
   view_.SetControlText(IDC_DEVICE_PORT, "50000");
   ApplyLanguage();
+  // Never defaults in silence where the user's own file is: a save or a write would send them.
+  if (unreadable) Report(Text(TextId::SettingsUnreadable));
   view_.FocusControl(IDC_SEARCH_MODULE);
 }
 

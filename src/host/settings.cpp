@@ -173,7 +173,13 @@ ModuleParams ParseSettings(std::string_view contents) {
 }
 
 ModuleParams LoadSettingsFile(const std::string& path) {
+  bool unreadable = false;
+  return LoadSettingsFile(path, unreadable);
+}
+
+ModuleParams LoadSettingsFile(const std::string& path, bool& unreadable) {
   const FileText file = ReadBoundedFile(path, kMaxSettingsFileBytes);
+  unreadable = file.status != FileReadStatus::Read && file.status != FileReadStatus::Missing;
   return file.status == FileReadStatus::Read ? ParseSettings(file.bytes) : DefaultSettings();
 }
 

@@ -32,6 +32,9 @@ ModuleParams DefaultSettings();
 // it stands (the work-mode list then shows no selection). A file that cannot be read, or is larger
 // than kMaxSettingsFileBytes, gives the defaults.
 ModuleParams LoadSettingsFile(const std::string& path);
+// The same, saying whether a file that is there could not be read (the form then holds the
+// defaults, which the user should know before saving or writing them).
+ModuleParams LoadSettingsFile(const std::string& path, bool& unreadable);
 // The same from the file's contents.
 ModuleParams ParseSettings(std::string_view contents);
 

@@ -2,6 +2,9 @@
 // line and the message box each outcome shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
 #include "dialog/text_catalogue.h"
@@ -51,6 +54,41 @@ TEST_F(DialogSettingsTest, FirstRunShowsDefaultsAndSaveWritesTheEightKeysInOrder
   EXPECT_EQ(view.statusHistory,
             (std::vector<std::string>{"Operation status:", "Operation status:Save successful"}));
   EXPECT_TRUE(view.messageBoxes.empty());
+}
+
+// A config.ini that is there but cannot be read gives the defaults, and the Status line says so:
+// a save or a write would otherwise send them without the user knowing.
+TEST_F(DialogSettingsTest, AnUnreadableFileIsNamedOnTheStatusLine) {
+  const struct {
+    const char* what;
+    bool chinese;
+    std::function<void(const test::TempDir&)> make;
+    const char* status;
+  } cases[] = {
+      {"missing", false, [](const test::TempDir&) {}, "Operation Status:..."},
+      {"readable", false, [](const test::TempDir& d) { d.Write(kSettingsFileName, kDefaultFile); },
+       "Operation Status:..."},
+      {"a folder", false,
+       [](const test::TempDir& d) { std::filesystem::create_directory(d.File(kSettingsFileName)); },
+       "Operation status:Read config.ini failed, default parameters shown"},
+      {"too large", false,
+       [](const test::TempDir& d) {
+         d.Write(kSettingsFileName, std::string(kMaxSettingsFileBytes + 1, ';'));
+       },
+       "Operation status:Read config.ini failed, default parameters shown"},
+      {"a folder, Chinese", true,
+       [](const test::TempDir& d) { std::filesystem::create_directory(d.File(kSettingsFileName)); },
+       "操作状态:读取config.ini失败,显示默认参数"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir place;
+    c.make(place);
+    test::FakeView view;
+    auto presenter = Open(view, place.dir(), c.chinese);
+    EXPECT_EQ(view.texts[IDC_STATUS], c.status);
+    EXPECT_EQ(presenter->ReadParameterForm(), DefaultSettings());
+  }
 }
 
 TEST_F(DialogSettingsTest, WithoutADirectoryTheFormHasDefaultsAndSaveFails) {
