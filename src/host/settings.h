@@ -12,8 +12,9 @@
 namespace nw {
 
 inline constexpr const char* kSettingsFileName = "config.ini";
-// Longest settings path the program uses; a longer one counts as no directory at all.
-inline constexpr std::size_t kMaxSettingsPath = 259;
+// Longest settings path the program uses (the wide API's limit); a longer one counts as no
+// directory at all.
+inline constexpr std::size_t kMaxSettingsPath = 32767;
 // A settings file larger than this is not read (defaults), and a save that would make one fails.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 

@@ -3,13 +3,21 @@
 #include <cstdlib>
 
 #include "settings.h"
+#include "wide_path.h"
 
 namespace nw {
 
 std::optional<std::string> ProcessEnvironment(const char* name) {
+#ifdef _WIN32
+  // Wide, so that a profile folder the ANSI code page cannot spell still comes through.
+  const wchar_t* value = _wgetenv(WidenUtf8(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return NarrowToUtf8(value);
+#else
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+#endif
 }
 
 std::optional<std::string> UserSettingsDirectory(const EnvironmentLookup& environment) {

@@ -107,5 +107,23 @@ TEST(SettingsPlaceTest, TheUsersFolderIsMadeForTheFirstSave) {
 #endif
 }
 
+// Any folder holds config.ini: a name no ANSI code page spells whole (Greek, Chinese and Latin
+// together), and a path far past 260 characters.
+TEST(SettingsPlaceTest, AnyFolderNameAndLengthWorks) {
+  const test::TempDir base;
+  std::string folder = base.dir() + "\xCE\xA9-\xE6\xB5\x8B\xE8\xAF\x95-\xC3\xBC/";
+  while (folder.size() < 300) folder += std::string(40, 'd') + "/";
+  ASSERT_TRUE(MakeDirectories(folder)) << folder;
+  EXPECT_TRUE(DirectoryWritable(folder));
+  ModuleParams form = DefaultSettings();
+  form.name = "far away";
+  form.modulePort = 4321;
+  ASSERT_TRUE(SaveSettingsFile(folder + kSettingsFileName, form));
+  bool unreadable = true;
+  EXPECT_EQ(LoadSettingsFile(folder + kSettingsFileName, unreadable), form);
+  EXPECT_FALSE(unreadable);
+  EXPECT_EQ(DirectoryOfExecutable(folder + "nodewright.exe"), folder);
+}
+
 }  // namespace
 }  // namespace nw
