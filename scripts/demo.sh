@@ -13,7 +13,7 @@ ui="$build/src/ui/nodewright"
 
 . "$(dirname "$0")/lib/simulator.sh"
 start_simulator "$sim" demo
-echo "demo: three simulated modules on lo, modules' port $port"
+echo "demo: three simulated modules on lo (127.0.0.101-103), modules' port $port"
 
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ -x "$ui" ]; then
   # The desktop tool against the simulator: --adapter and --device-port preset the adapter list and

@@ -97,7 +97,7 @@ expect_output() {  # expected text (a grep -E pattern for one line), command...
 }
 expect_output "^nodewright-cli $version\$" nodewright-cli --version
 expect_output "^nodewright-sim $version\$" nodewright-sim --version
-expect_output "^nodewright $version\$" env QT_QPA_PLATFORM=offscreen nodewright --version
+expect_output "^nodewright $version\$" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM nodewright --version
 expect_output '^[0-9]+\.lo \(127\.0\.0\.1\)$' nodewright-cli adapters
 for page in nodewright-cli nodewright-sim nodewright; do
   expect_output "^/usr/share/man/man1/$page\.1\.gz\$" man -w "$page"

@@ -41,6 +41,8 @@ std::optional<std::uint32_t> ParseNumber(const std::string& text) {
 }
 
 // Four decimal parts 0-255 separated by dots, nothing else.
+}  // namespace
+
 std::optional<std::uint32_t> ParseAddress(const std::string& text) {
   std::uint32_t address = 0;
   std::size_t at = 0;
@@ -57,6 +59,8 @@ std::optional<std::uint32_t> ParseAddress(const std::string& text) {
   if (at != text.size()) return std::nullopt;
   return address;
 }
+
+namespace {
 
 const KindRule* FindKind(const std::string& name) {
   for (const KindRule& k : kKinds) {

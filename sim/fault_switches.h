@@ -34,6 +34,9 @@ struct FaultSwitch {
   std::optional<std::uint32_t> value;  // a number, or an IPv4 address (first octet on top)
 };
 
+// Dotted decimal A.B.C.D, each part 0-255 in at most three digits; nothing otherwise.
+std::optional<std::uint32_t> ParseAddress(const std::string& text);
+
 // Whether the switch is meant for the module at `place` (1-based).
 bool AppliesTo(const FaultSwitch& fault, std::uint32_t place);
 

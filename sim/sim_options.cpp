@@ -31,13 +31,16 @@ CLI::Option* Counted(CLI::Option* option, int low, int high) {
   return option->check(kWholeNumber)->check(CLI::Range(low, high));
 }
 
-void AddOptions(CLI::App& app, SimOptions& o, std::vector<std::string>& faults,
-                std::string& reply) {
+void AddOptions(CLI::App& app, SimOptions& o, std::vector<std::string>& faults, std::string& reply,
+                std::string& firstIp) {
   Counted(app.add_option("--modules", o.modules, "Number of simulated modules"), 1,
           kMaxModuleNumber);
   Counted(
       app.add_option("--first", o.first, "Number of the first module (names, MACs, IPs count on)"),
       1, kMaxModuleNumber);
+  app.add_option("--first-ip", firstIp,
+                 "IP of the first module (a host address, last part 1-254); the others count on "
+                 "from it over host addresses. Default 192.168.1.101 for module number 1");
   app.add_option("--interface", o.interface,
                  "Network interface to listen and answer on (at most 15 bytes)");
   Counted(app.add_option("--port", o.port, "Modules' communication port (0 picks a free one)"), 0,
@@ -100,6 +103,23 @@ std::optional<std::string> RefuseInterface(const std::string& name) {
   return std::nullopt;
 }
 
+// Reads --first-ip into the options. Nothing, or why it was refused.
+std::optional<std::string> ReadFirstIp(const std::string& text, SimOptions& o) {
+  if (text.empty()) return std::nullopt;
+  const auto ip = ParseAddress(text);
+  const std::uint32_t host = ip ? (*ip & 0xFF) : 0;
+  if (!ip || host == 0 || host == 255) {
+    return "--first-ip: \"" + text + "\" is not a host address such as 127.0.0.101";
+  }
+  const auto modules = static_cast<std::uint32_t>(o.modules);
+  if (HostAddressAfter(*ip, modules - 1) < *ip) {
+    return "--first-ip: " + std::to_string(modules) + " modules from " + text +
+           " run past 255.255.255.254";
+  }
+  o.firstIp = *ip;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& o, int& exitCode,
@@ -107,7 +127,8 @@ ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& o, int& exitCode
   CLI::App app{"nodewright-sim: virtual network modules that answer the module protocol"};
   std::vector<std::string> faults;
   std::string reply = "broadcast";
-  AddOptions(app, o, faults, reply);
+  std::string firstIp;
+  AddOptions(app, o, faults, reply, firstIp);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -128,6 +149,8 @@ ParseOutcome ParseSimOptions(int argc, char** argv, SimOptions& o, int& exitCode
     error = "--first and --modules: module numbers end at " + std::to_string(kMaxModules);
   } else if (const auto why = RefuseInterface(o.interface)) {
     error = *why;
+  } else if (const auto ipWhy = ReadFirstIp(firstIp, o)) {
+    error = *ipWhy;
   } else if (ReadFaults(faults, o, error)) {
     return ParseOutcome::kRun;
   }
@@ -141,6 +164,8 @@ std::vector<VirtualModule> MakeModules(const SimOptions& o) {
   for (int place = 1; place <= o.modules; ++place) {
     ModuleFaults faults;
     faults.delayMs = o.delayMs;
+    // The faults come after: an ip fault still gives its module the address it names.
+    if (o.firstIp) faults.ip = HostAddressAfter(*o.firstIp, static_cast<std::uint32_t>(place - 1));
     for (const FaultSwitch& f : o.faults) {
       if (AppliesTo(f, static_cast<std::uint32_t>(place))) ApplyFaultSwitch(f, faults);
     }

@@ -15,8 +15,7 @@ constexpr std::uint32_t kHostsPerSubnet = 254;
 // 192.168.1.101 for module 1, counting on through the following host addresses (192.168.1.254
 // is module 154, 192.168.2.1 module 155), so thousands of modules have one address each.
 std::uint32_t ModuleIp(int number) {
-  const std::uint32_t k = 100 + static_cast<std::uint32_t>(number) - 1;  // 0-based host count
-  return Ipv4(192, 168, 0, 0) + ((1 + k / kHostsPerSubnet) << 8) + 1 + k % kHostsPerSubnet;
+  return HostAddressAfter(Ipv4(192, 168, 1, 101), static_cast<std::uint32_t>(number) - 1);
 }
 
 ModuleParams DefaultConfig(int number) {
@@ -39,6 +38,13 @@ Datagram ToDatagram(const ModulePacket& packet, bool oversized) {
 }
 
 }  // namespace
+
+std::uint32_t HostAddressAfter(std::uint32_t first, std::uint32_t steps) {
+  // Host addresses numbered without gaps: each /24 contributes its 254 hosts. Past
+  // 255.255.255.254 the count starts again at 0.0.0.1.
+  const std::uint64_t n = std::uint64_t{first >> 8} * kHostsPerSubnet + (first & 0xFF) - 1 + steps;
+  return static_cast<std::uint32_t>(((n / kHostsPerSubnet) << 8) | (1 + n % kHostsPerSubnet));
+}
 
 bool IsRequest(const ModulePacket& packet) {
   const std::uint8_t c = packet.command();

@@ -43,6 +43,10 @@ class VirtualModule {
   ModuleFaults faults_;
 };
 
+// The host address `steps` places after `first`, counting host addresses only (x.x.x.1 to
+// x.x.x.254): 192.168.1.254 is followed by 192.168.2.1. `first` must be such an address.
+std::uint32_t HostAddressAfter(std::uint32_t first, std::uint32_t steps);
+
 // True for a datagram a module treats as a request: the magic and a request code 1-4.
 bool IsRequest(const ModulePacket& packet);
 

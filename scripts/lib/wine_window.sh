@@ -30,7 +30,8 @@ search_requests() {  # simulator log
 
 # Starts nodewright.exe in the locale's language, reads its caption from the X server, presses
 # Enter at once (the focus is on SEARCH MODULE: one search request), takes a picture once the
-# search has ended and closes the window.
+# search has ended, presses Enter again (the focus is back: a second search) and closes the
+# window with Esc.
 check_window() {  # tag, LC_ALL, expected caption
   local tag=$1 locale=$2 expected=$3 id="" pid started caption log traces expected_traces
   log="$tmp/sim-$tag.err"
@@ -66,14 +67,22 @@ check_window() {  # tag, LC_ALL, expected caption
   window_screenshot "$id" "$window_shots/nodewright-$tag.png"
   echo "test-windows: $window_shots/nodewright-$tag.png"
 
-  # The search disabled the focused button, and the platform leaves the focus nowhere: Esc has
-  # no box to come from now. Alt+F4 goes to the window itself, like its close box.
-  DISPLAY=$display xdotool key alt+F4
+  # The search disabled the focused button; once it ended the focus went back to it: Enter
+  # searches again, and Esc closes the window, with no click in between.
+  DISPLAY=$display xdotool key Return
+  for _ in $(seq 100); do
+    [ "$(search_requests "$log")" -ge 2 ] && break
+    sleep 0.1
+  done
+  [ "$(search_requests "$log")" -eq 2 ] ||
+    fail "Enter after a search sent $(search_requests "$log") search requests in all, expected two ($locale)"
+  sleep 5
+  DISPLAY=$display xdotool key Escape
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the window ($locale)"
+  kill -0 "$pid" 2>/dev/null && fail "Esc after a search did not close the window ($locale)"
   wait "$pid" || fail "nodewright.exe ($locale) exited with an error"
   # Its debug traces, as a debugger sees them: start-up and initialisation in order, the bind.
   traces=$(sed -n 's/.*OutputDebugStringA "\(.*\)"$/\1/p' "$tmp/window-$tag.out" | tr -d '\r')

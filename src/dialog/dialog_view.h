@@ -32,6 +32,12 @@ class DialogView {
   virtual void LimitText(int id, int characters) = 0;
   // Moves the keyboard focus to the control (an edit box's text is selected).
   virtual void FocusControl(int id) = 0;
+  // The control that has the focus within the window (the window's focus even while another
+  // window is active), or 0 when none has it.
+  virtual int FocusedControl() const = 0;
+  // Gives the control the focus within the window, as FocusControl does, but leaves the window
+  // where it is: an inactive window gets it back when the user returns to it.
+  virtual void RestoreFocus(int id) = 0;
   // The plain message box: one OK button, the program's name as title, `text` as plain text.
   virtual void ShowMessageBox(const std::string& text) = 0;
   virtual void ShowAboutBox() = 0;

@@ -1,6 +1,9 @@
 #include "main_dlg_presenter.h"
 
+#include <utility>
+
 #include "host/settings.h"
+#include "host/settings_place.h"
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
 #include "resource_ids.h"
@@ -61,8 +64,10 @@ void MainDlgPresenter::OnInitDialog() {
       environment_.chooseLanguage ? environment_.chooseLanguage() : LocaleIsSimplifiedChinese();
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
-      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
-  WriteParameterForm(LoadSettings(directory));
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
+  bool unreadable = false;
+  WriteParameterForm(directory ? LoadSettingsFile(*directory + kSettingsFileName, unreadable)
+                               : DefaultSettings());
   view_.SetUpModuleList({Text(TextId::ColumnName), Text(TextId::ColumnIp), Text(TextId::ColumnMac)},
                         {115, 125, 131});
   for (int i = 0; i < 4; ++i) view_.SetWorkModeItemData(i, i);
@@ -74,6 +79,8 @@ void MainDlgPresenter::OnInitDialog() {
   view_.SetControlText(IDC_LOCAL_PORT, "60000");
   view_.SetControlText(IDC_DEVICE_PORT, "50000");
   ApplyLanguage();
+  // Never defaults in silence where the user's own file is: a save or a write would send them.
+  if (unreadable) Report(Text(TextId::SettingsUnreadable));
   view_.FocusControl(IDC_SEARCH_MODULE);
 }
 
@@ -87,21 +94,27 @@ void MainDlgPresenter::Report(const std::string& message) {
 }
 
 bool MainDlgPresenter::CheckPorts() {
-  const std::uint32_t device = ReadNumberBox(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
-  const std::uint32_t local = ReadNumberBox(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
+  // A box that is not a port number at all reads as 0, which the check refuses.
+  const std::uint16_t device = ReadPortNumber(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
+  const std::uint16_t local = ReadPortNumber(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
   if (CheckCommPorts(context_, device, local)) return true;
   Report(Text(TextId::InvalidCommPort));
   return false;
 }
 
 bool MainDlgPresenter::RunExchange(int control, const std::function<Outcome()>& start) {
+  // Disabling the focused control moves the focus away (to nowhere, or to the next control):
+  // remember where it was, so that the keyboard finds it there again afterwards.
+  const int focused = view_.FocusedControl();
   view_.EnableControl(control, false);
   view_.EnableControl(IDC_ADAPTER, false);
+  focusAtStart_ = {focused, view_.FocusedControl()};
   const Outcome outcome = start();
   if (outcome.code == OutcomeCode::kStarted) return true;
   if (const std::optional<std::string> report = StartFailureReport(outcome)) Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
+  ReturnFocus();
   return false;
 }
 
@@ -109,6 +122,15 @@ void MainDlgPresenter::EndExchange(int control, std::optional<std::string> repor
   if (report) Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
+  ReturnFocus();
+}
+
+void MainDlgPresenter::ReturnFocus() {
+  const FocusAtStart saved = std::exchange(focusAtStart_, {});
+  const int now = view_.FocusedControl();
+  if (saved.control == 0 || now == saved.control) return;
+  if (now != saved.afterDisabling) return;  // the user has put it somewhere else meanwhile
+  view_.RestoreFocus(saved.control);
 }
 
 void MainDlgPresenter::OnSearch() {
@@ -229,7 +251,7 @@ void MainDlgPresenter::OnResetModule() {
 void MainDlgPresenter::OnSaveParams() {
   Report("");
   const std::optional<std::string> directory =
-      environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
+      environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
   if (!directory) {
     view_.ShowMessageBox(Text(TextId::SaveFailed));
     return;
@@ -279,7 +301,10 @@ void MainDlgPresenter::WriteParameterForm(const ModuleParams& params) {
 }
 
 bool MainDlgPresenter::NameFits(const std::string& utf8) const {
-  return ModuleNameFits(utf8, NameCodePage());
+  // Judged against the name as it was shown: only a newly typed character the code page cannot
+  // hold is refused, never a byte of the module's own that does not decode.
+  const std::optional<std::string> bytes = form_.EditedNameBytes(utf8, NameCodePage());
+  return bytes && bytes->size() <= kNameSize;
 }
 
 CodePage MainDlgPresenter::NameCodePage() const { return ModuleCodePage(UseChinese.load()); }
@@ -300,7 +325,7 @@ void MainDlgPresenter::SetAddresses(const ModuleParams& params) {
 }
 
 bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
-  if (const std::optional<std::uint32_t> number = ReadNumberBox(view_.ControlText(id))) {
+  if (const std::optional<std::uint16_t> number = ReadPortNumber(view_.ControlText(id))) {
     value = *number;
     return true;
   }
@@ -310,7 +335,7 @@ bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
 }
 
 // Reads the members back in the order they were pushed. A port box that is not an unsigned
-// number stops the reading and nothing changes.
+// number up to 65535 stops the reading and nothing changes.
 bool MainDlgPresenter::ReadForm() {
   std::uint32_t targetPort = 0;
   std::uint32_t modulePort = 0;

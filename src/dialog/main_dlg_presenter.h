@@ -21,7 +21,7 @@ namespace nw {
 // What the dialog takes from its surroundings; tests replace each of them.
 struct PresenterEnvironment {
   ExchangeTiming timing;
-  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetModuleDirectory
+  std::function<std::optional<std::string>()> settingsDirectory;  // default: GetSettingsDirectory
   AdapterLister adapters = ListNetworkAdapters;
   std::function<bool()> chooseLanguage;  // default: LocaleIsSimplifiedChinese
 };
@@ -60,7 +60,8 @@ class MainDlgPresenter {
   // Puts a configuration into the form and its controls, as a read does.
   void WriteParameterForm(const ModuleParams& params);
 
-  // Whether a typed module name fits the name box (21 bytes in the module code page).
+  // Whether a typed module name fits the name box (21 bytes in the module code page), the bytes
+  // of the shown name that were kept counted as they are.
   bool NameFits(const std::string& utf8) const;
   // Chooses the adapter whose interface is `device`, as a selection change would: the index in
   // the adapter list, or -1 when there is none.
@@ -75,6 +76,9 @@ class MainDlgPresenter {
   // reports why and enables both again. True when the exchange runs.
   bool RunExchange(int control, const std::function<Outcome()>& start);
   void EndExchange(int control, std::optional<std::string> report);
+  // Gives the focus back to the control that had it when the exchange started, unless the user
+  // has moved it since.
+  void ReturnFocus();
   int SelectedRowForCommand();
   MacAddress SelectedMac(int row) const;
   bool ReadForm();
@@ -95,7 +99,13 @@ class MainDlgPresenter {
   PresenterEnvironment environment_;
   ParameterForm form_;
   std::vector<FoundModule> found_;  // the running or last search's answers, row by row
-  ExchangeContext context_;         // last: its worker posts to the view through this object
+  // Where the focus was when the running exchange started, and where disabling its controls
+  // left it (0: nowhere).
+  struct FocusAtStart {
+    int control = 0;
+    int afterDisabling = 0;
+  } focusAtStart_;
+  ExchangeContext context_;  // last: its worker posts to the view through this object
 };
 
 }  // namespace nw

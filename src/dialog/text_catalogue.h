@@ -68,6 +68,8 @@ enum class TextId {
   WarningSharedIp,
   WarningOutsideSubnet,
   WarningUnreadableIp,
+  // config.ini is there but could not be read at start
+  SettingsUnreadable,
   kCount
 };
 

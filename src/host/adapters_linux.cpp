@@ -31,6 +31,7 @@ void Note(std::map<unsigned, Found>& byIndex, const ifaddrs& entry) {
   Found& f = byIndex[index];
   f.adapter.device = entry.ifa_name;
   f.adapter.index = index;
+  f.adapter.loopback = (entry.ifa_flags & IFF_LOOPBACK) != 0;
   if (entry.ifa_addr->sa_family == AF_PACKET) {
     const auto* ll = reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr);
     std::copy_n(ll->sll_addr, std::min<std::size_t>(ll->sll_halen, 6), f.adapter.mac.begin());
@@ -46,7 +47,7 @@ void Note(std::map<unsigned, Found>& byIndex, const ifaddrs& entry) {
 std::optional<std::vector<NetworkAdapter>> ListNetworkAdapters() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return std::nullopt;
-  std::map<unsigned, Found> byIndex;  // the kernel's interface order
+  std::map<unsigned, Found> byIndex;  // the kernel's interface order, then loopback last
   for (const ifaddrs* e = list; e != nullptr; e = e->ifa_next) Note(byIndex, *e);
   freeifaddrs(list);
 
@@ -56,6 +57,7 @@ std::optional<std::vector<NetworkAdapter>> ListNetworkAdapters() {
     a.description = a.device + " (" + a.ip + ")";
     adapters.push_back(std::move(a));
   }
+  ListLoopbackLast(adapters);
   return adapters;
 }
 

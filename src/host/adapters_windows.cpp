@@ -44,6 +44,7 @@ NetworkAdapter AdapterFromRecord(const IP_ADAPTER_INFO& record) {
   std::copy_n(record.Address, macLength, a.mac.begin());
   a.device = FieldText(record.AdapterName, sizeof record.AdapterName);
   a.index = record.Index;
+  a.loopback = record.Type == MIB_IF_TYPE_LOOPBACK;
   return a;
 }
 
@@ -62,6 +63,7 @@ std::optional<std::vector<NetworkAdapter>> ListNetworkAdapters(const AdaptersInf
   for (const IP_ADAPTER_INFO* r = records; r != nullptr; r = r->Next) {
     adapters.push_back(AdapterFromRecord(*r));
   }
+  ListLoopbackLast(adapters);
   return adapters;
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "settings.h"
+#ifdef _WIN32
+#include "wide_path.h"
+#endif
 
 namespace nw {
 
@@ -22,10 +25,17 @@ std::optional<std::string> DirectoryOfExecutable(std::string_view executablePath
 #ifdef _WIN32
 
 std::optional<std::string> GetModuleDirectory() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;  // failed or cut short
-  return DirectoryOfExecutable(std::string_view(path, length));
+  // The wide API, as UTF-8: any folder name, whatever the ANSI code page, and any length.
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      return DirectoryOfExecutable(NarrowToUtf8(std::wstring_view(path.data(), length)));
+    }
+    if (path.size() >= 32768) return std::nullopt;
+    path.resize(path.size() * 2);  // cut short: try a larger buffer
+  }
 }
 
 #else

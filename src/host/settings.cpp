@@ -62,6 +62,13 @@ std::uint32_t IntegerOr(const FormSection& ini, const char* key, std::uint32_t f
   return text ? ReadProfileUnsigned(*text) : fallback;
 }
 
+// A port key: a value above 65535 is no port and reads as the key's default, never as another
+// port.
+std::uint32_t PortOr(const FormSection& ini, const char* key, std::uint32_t fallback) {
+  const std::uint32_t value = IntegerOr(ini, key, fallback);
+  return value <= 0xFFFF ? value : fallback;
+}
+
 ModuleParams ReadForm(const FormSection& ini) {
   ModuleParams form;
   form.name = std::string(TextOr(ini, kNameKeyRead, kDefaultName).substr(0, kNameSize));
@@ -70,9 +77,9 @@ ModuleParams ReadForm(const FormSection& ini) {
   form.moduleIp = ReadProfileAddress(TextOr(ini, kModuleIpKey, kDefaultModuleIp));
   form.subnetMask = ReadProfileAddress(TextOr(ini, kMaskKey, kDefaultMask));
   form.gateway = ReadProfileAddress(TextOr(ini, kGatewayKey, kDefaultGateway));
-  form.modulePort = IntegerOr(ini, kModulePortKey, kDefaultPort);
+  form.modulePort = PortOr(ini, kModulePortKey, kDefaultPort);
   form.targetIp = ReadProfileAddress(TextOr(ini, kTargetIpKey, kDefaultTargetIp));
-  form.targetPort = IntegerOr(ini, kTargetPortKey, kDefaultPort);
+  form.targetPort = PortOr(ini, kTargetPortKey, kDefaultPort);
   return form;
 }
 
@@ -166,7 +173,13 @@ ModuleParams ParseSettings(std::string_view contents) {
 }
 
 ModuleParams LoadSettingsFile(const std::string& path) {
+  bool unreadable = false;
+  return LoadSettingsFile(path, unreadable);
+}
+
+ModuleParams LoadSettingsFile(const std::string& path, bool& unreadable) {
   const FileText file = ReadBoundedFile(path, kMaxSettingsFileBytes);
+  unreadable = file.status != FileReadStatus::Read && file.status != FileReadStatus::Missing;
   return file.status == FileReadStatus::Read ? ParseSettings(file.bytes) : DefaultSettings();
 }
 

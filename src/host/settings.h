@@ -12,8 +12,9 @@
 namespace nw {
 
 inline constexpr const char* kSettingsFileName = "config.ini";
-// Longest settings path the program uses; a longer one counts as no directory at all.
-inline constexpr std::size_t kMaxSettingsPath = 259;
+// Longest settings path the program uses (the wide API's limit); a longer one counts as no
+// directory at all.
+inline constexpr std::size_t kMaxSettingsPath = 32767;
 // A settings file larger than this is not read (defaults), and a save that would make one fails.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
@@ -28,10 +29,13 @@ ModuleParams DefaultSettings();
 
 // Reads the form from the first [Internet] section of the file (a later section of that name is
 // not read, as the platform's profile reader does not read it); every key that is missing or
-// cannot be read keeps its default. A work_type above 3 is kept as it stands (the work-mode list
-// then shows no selection). A file that cannot be read, or is larger than kMaxSettingsFileBytes,
-// gives the defaults.
+// cannot be read keeps its default, and so does a port above 65535. A work_type above 3 is kept as
+// it stands (the work-mode list then shows no selection). A file that cannot be read, or is larger
+// than kMaxSettingsFileBytes, gives the defaults.
 ModuleParams LoadSettingsFile(const std::string& path);
+// The same, saying whether a file that is there could not be read (the form then holds the
+// defaults, which the user should know before saving or writing them).
+ModuleParams LoadSettingsFile(const std::string& path, bool& unreadable);
 // The same from the file's contents.
 ModuleParams ParseSettings(std::string_view contents);
 

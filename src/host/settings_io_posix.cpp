@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "settings_io.h"
+#include "settings_place.h"
 
 namespace nw {
 namespace {
@@ -180,6 +181,25 @@ bool WriteSettingsBytes(const std::string& path, std::string_view bytes) {
       break;
   }
   return false;
+}
+
+bool DirectoryWritable(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool MakeDirectories(const std::string& directory) {
+  // Each missing folder on the way, readable by this user only: settings are nobody else's.
+  for (std::size_t at = directory.find('/', 1); at != std::string::npos;
+       at = directory.find('/', at + 1)) {
+    const std::string part = directory.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (!directory.empty() && directory.back() != '/' && ::mkdir(directory.c_str(), 0700) != 0 &&
+      errno != EEXIST) {
+    return false;
+  }
+  struct stat st {};
+  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace nw

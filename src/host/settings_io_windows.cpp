@@ -9,6 +9,8 @@
 #include <string>
 
 #include "settings_io.h"
+#include "settings_place.h"
+#include "wide_path.h"
 
 namespace nw {
 namespace {
@@ -24,14 +26,14 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
   FileText result;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     result.status = missing ? FileReadStatus::Missing : FileReadStatus::Unreadable;
     return result;
   }
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(_wfopen(WidePath(path).c_str(), L"rb"));
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !file) {
     result.status = FileReadStatus::Unreadable;
     return result;
@@ -58,7 +60,7 @@ bool WriteAndCommit(FILE* file, std::string_view bytes) {
 
 // Overwrites the existing file: not in one step, so used only where replacing is refused.
 bool WriteInPlace(const std::string& path, std::string_view bytes) {
-  File file(std::fopen(path.c_str(), "wb"));
+  File file(_wfopen(WidePath(path).c_str(), L"wb"));
   if (!file) return false;
   const bool ok = WriteAndCommit(file.get(), bytes);
   return std::fclose(file.release()) == 0 && ok;
@@ -67,27 +69,52 @@ bool WriteInPlace(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 bool WriteSettingsBytes(const std::string& path, std::string_view bytes) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;  // a read-only file stays as it is
   }
   const std::string tempPath = path + ".tmp-" + std::to_string(GetCurrentProcessId());
-  File file(std::fopen(tempPath.c_str(), "wb"));
+  File file(_wfopen(WidePath(tempPath).c_str(), L"wb"));
   if (!file) return exists && errno == EACCES && WriteInPlace(path, bytes);  // folder refused
   bool ok = WriteAndCommit(file.get(), bytes);
   ok = std::fclose(file.release()) == 0 && ok;
   if (!ok) {
-    DeleteFileA(tempPath.c_str());
+    DeleteFileW(WidePath(tempPath).c_str());
     return false;
   }
-  if (MoveFileExA(tempPath.c_str(), path.c_str(),
+  if (MoveFileExW(WidePath(tempPath).c_str(), WidePath(path).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
     return true;
   }
   const DWORD error = GetLastError();
-  DeleteFileA(tempPath.c_str());
+  DeleteFileW(WidePath(tempPath).c_str());
   return exists && error == ERROR_ACCESS_DENIED && WriteInPlace(path, bytes);
+}
+
+bool DirectoryWritable(const std::string& directory) {
+  // A file made and gone at once: the folder's permissions, its read-only medium and the
+  // process's rights all decide, as they will for the save.
+  const std::string probe =
+      directory + "nw-probe-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const HANDLE file = CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool MakeDirectories(const std::string& directory) {
+  for (std::size_t at = directory.find_first_of("\\/", 3); at != std::string::npos;
+       at = directory.find_first_of("\\/", at + 1)) {
+    const std::string part = directory.substr(0, at);
+    if (CreateDirectoryW(WidePath(part).c_str(), nullptr) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  const DWORD attributes = GetFileAttributesW(WidePath(directory).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace nw

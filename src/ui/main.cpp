@@ -2,6 +2,7 @@
 // screenshots only (a preset adapter and modules' port, and a picture of the window).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -20,7 +21,7 @@ struct DemoOptions {
   bool search = false;
 };
 
-DemoOptions ParseDemoOptions(const QApplication& app) {
+DemoOptions ParseDemoOptions(const QCoreApplication& app) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Finds and configures network modules."));
   parser.addHelpOption();
@@ -81,13 +82,26 @@ bool ApplyDemoOptions(nw::CMainDlg& window, const DemoOptions& demo) {
   return true;
 }
 
+void NameTheProgram() {
+  QCoreApplication::setApplicationName(QString::fromLatin1(nw::kProgramName));
+  QCoreApplication::setApplicationVersion(QStringLiteral(NW_VERSION));
+}
+
+// The arguments are read before any window exists, by an application object that needs no
+// display: --help, --version and a bad option print and end the program even over SSH or in a
+// script.
+DemoOptions ParseArguments(int argc, char** argv) {
+  const QCoreApplication reader(argc, argv);
+  NameTheProgram();
+  return ParseDemoOptions(reader);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const DemoOptions demo = ParseArguments(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(nw::kProgramName));
-  QApplication::setApplicationVersion(QStringLiteral(NW_VERSION));
-  const DemoOptions demo = ParseDemoOptions(app);
+  NameTheProgram();
   nw::ToolAppOptions options;
   bool usable = true;
   options.window.afterInit = [demo, &usable](nw::CMainDlg& window) {

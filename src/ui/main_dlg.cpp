@@ -196,6 +196,22 @@ void CMainDlg::FocusControl(int id) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
+int CMainDlg::FocusedControl() const {
+  // The window's focus child even while it is inactive; a part of a control counts as the
+  // control (an address field's octet).
+  for (const QWidget* w = focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+    for (const auto& [id, widget] : controls_) {
+      if (widget == w) return id;
+    }
+  }
+  return 0;
+}
+
+void CMainDlg::RestoreFocus(int id) {
+  // An inactive window keeps it for when the user comes back; nothing is raised.
+  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
 void CMainDlg::ShowMessageBox(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
                   QString::fromStdString(text), QMessageBox::Ok, this);

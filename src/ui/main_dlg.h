@@ -57,6 +57,8 @@ class CMainDlg : public QDialog, public DialogView {
   void EnableControl(int id, bool enabled) override;
   void LimitText(int id, int characters) override;
   void FocusControl(int id) override;
+  int FocusedControl() const override;
+  void RestoreFocus(int id) override;
   void ShowMessageBox(const std::string& text) override;
   void ShowAboutBox() override;
   void AddAboutMenuItem(const std::string& text, unsigned command) override;

@@ -85,6 +85,9 @@ INT_PTR CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return PaintMinimised() ? TRUE : FALSE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(icon_);
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return FALSE;  // the dialog manager still restores its own focus first
     case UiTaskQueue::kWakeMessage:
       tasks_.RunPending();
       return TRUE;
@@ -191,6 +194,13 @@ bool CMainDlg::PaintMinimised() {
   DrawIcon(dc, at.x, at.y, icon_);
   EndPaint(hwnd_, &paint);
   return true;
+}
+
+void CMainDlg::OnActivate(bool active) {
+  if (!active || pendingFocus_ == 0) return;
+  // Posted: it comes after the dialog manager has put back the focus it had saved.
+  PostMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(pendingFocus_)), TRUE);
+  pendingFocus_ = 0;
 }
 
 void CMainDlg::OnDestroy() {

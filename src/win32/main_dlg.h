@@ -45,6 +45,8 @@ class CMainDlg final : public DialogView {
   void EnableControl(int id, bool enabled) override;
   void LimitText(int id, int characters) override;
   void FocusControl(int id) override;
+  int FocusedControl() const override;
+  void RestoreFocus(int id) override;
   void ShowMessageBox(const std::string& text) override;
   void ShowAboutBox() override;
   void AddAboutMenuItem(const std::string& text, unsigned command) override;
@@ -77,6 +79,7 @@ class CMainDlg final : public DialogView {
   LRESULT OnListCustomDraw(NMLVCUSTOMDRAW& draw) const;
   void OnListInfoTip(NMLVGETINFOTIPW& tip) const;
   bool PaintMinimised();
+  void OnActivate(bool active);
   void OnDestroy();
   void Close(int result);
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
@@ -89,6 +92,7 @@ class CMainDlg final : public DialogView {
   HICON smallIcon_;
   HWND hwnd_ = nullptr;
   bool modal_ = false;
+  int pendingFocus_ = 0;  // a control to focus once the window is active again
   NameBoxGuard nameGuard_;
   std::vector<std::wstring> warnings_;  // by row: why it is marked; empty: not marked
   UiTaskQueue tasks_;

@@ -45,6 +45,19 @@ void CMainDlg::FocusControl(int id) {
   SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
 }
 
+int CMainDlg::FocusedControl() const {
+  // A part of a control (an address control's field, a combo box's edit) counts as the control.
+  for (HWND w = GetFocus(); w != nullptr && w != hwnd_; w = GetParent(w)) {
+    if (GetParent(w) == hwnd_) return GetDlgCtrlID(w);
+  }
+  return 0;
+}
+
+void CMainDlg::RestoreFocus(int id) {
+  if (GetActiveWindow() == hwnd_) return FocusControl(id);
+  pendingFocus_ = id;  // given when the user comes back to the window (WM_ACTIVATE)
+}
+
 void CMainDlg::ShowMessageBox(const std::string& text) {
   if (messageBox_) messageBox_(hwnd_, text);
 }

@@ -1,4 +1,5 @@
 // The window's operations against nodewright-sim on loopback, with short engine timeouts.
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -54,6 +55,8 @@ class ExchangeTest : public QObject {
   void invalidPortComesFirst_data();
   void invalidPortComesFirst();
   void resetModule();
+  void focusReturnsAfterAnExchange_data();
+  void focusReturnsAfterAnExchange();
   void saveThenFreshWindow();
 
  private:
@@ -368,6 +371,55 @@ void ExchangeTest::resetModule() {
   QVERIFY(nw::test::WaitIdle(*window_));
   QCOMPARE(Status(*window_), Reported(TextId::ResetSuccessful));
   QVERIFY(Button("IDC_RESET_MODULE")->isEnabled());
+}
+
+// An exchange started from the keyboard (or the list) disables its control, and Qt moves the
+// focus on to the next one. When it ends the focus is back where it was: the same key does the
+// same again, and never reaches another button.
+void ExchangeTest::focusReturnsAfterAnExchange_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("key");  // 0: a double-click on the first row
+  QTest::newRow("search with Enter") << "IDC_SEARCH_MODULE" << static_cast<int>(Qt::Key_Return);
+  QTest::newRow("search with Space") << "IDC_SEARCH_MODULE" << static_cast<int>(Qt::Key_Space);
+  QTest::newRow("set with Space") << "IDC_SET_MODULE" << static_cast<int>(Qt::Key_Space);
+  QTest::newRow("reset with Enter") << "IDC_RESET_MODULE" << static_cast<int>(Qt::Key_Return);
+  QTest::newRow("read from the list") << "IDC_MODULE_LIST" << 0;
+}
+
+void ExchangeTest::focusReturnsAfterAnExchange() {
+  QFETCH(QString, control);
+  QFETCH(int, key);
+  Simulator sim({}, 2);
+  QVERIFY2(sim.error().isEmpty(), qPrintable(sim.error()));
+  Open(sim.port());
+  Search(2);
+  window_->findChild<QTableView*>(QStringLiteral("IDC_MODULE_LIST"))->selectRow(0);
+  QWidget* started = window_->findChild<QWidget*>(control);
+  started->setFocus(Qt::TabFocusReason);
+  MessageBoxCatcher boxes;
+  // The second round starts from wherever the first one left the focus.
+  for (int round = 0; round < 2; ++round) {
+    if (key == 0) {
+      DoubleClickRow(0);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    }
+    QVERIFY(window_->exchange().busy());
+    QVERIFY(!started->isEnabled());
+    QVERIFY(QApplication::focusWidget() != started);
+    QVERIFY(nw::test::WaitIdle(*window_));
+    QCOMPARE(QApplication::focusWidget(), started);
+  }
+  QVERIFY(boxes.seen.isEmpty());
+  // Enter on the search button searches again, rather than clicking the button the focus
+  // moved on to while the search ran.
+  if (control == QStringLiteral("IDC_SEARCH_MODULE")) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Status(*window_), Reported(TextId::Searching));
+    QVERIFY(nw::test::WaitIdle(*window_));
+    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(window_->ModuleRowCount(), 2);
+  }
 }
 
 void ExchangeTest::saveThenFreshWindow() {

@@ -371,10 +371,10 @@ void MainDlgTest::formRoundTrip() {
   written.gateway = 0x0A000001;
   written.modulePort = 4001;
   written.targetIp = 0x08080808;
-  written.targetPort = 4294967295u;
+  written.targetPort = 65535;
   window_->WriteParameterForm(written);
   QCOMPARE(Find<QLineEdit>("IDC_MODULE_NAME")->text(), name);
-  QCOMPARE(Find<QLineEdit>("IDC_TARGET_PORT")->text(), QStringLiteral("4294967295"));
+  QCOMPARE(Find<QLineEdit>("IDC_TARGET_PORT")->text(), QStringLiteral("65535"));
   QCOMPARE(Find<QComboBox>("IDC_WORK_MODE")->currentText(), QStringLiteral("UDP_Server"));
   QCOMPARE(Find<Ipv4Field>("IDC_SUBNET_MASK")->text(), QStringLiteral("255.255.0.0"));
   ModuleParams read;

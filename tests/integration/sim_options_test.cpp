@@ -52,6 +52,11 @@ TEST(SimOptions, RefusesBadOptionsWithAReason) {
       {{"--foreign-interval", "5", "--foreign-count", "-1"}, "Value -1 not in range 0 to"},
       {{"--foreign-count", "5"}, "--foreign-count requires --foreign-interval"},
       {{"--reply", "multicast"}, "multicast"},
+      {{"--first-ip", "127.0.0.0"}, "is not a host address"},
+      {{"--first-ip", "10.0.0.255"}, "is not a host address"},
+      {{"--first-ip", "10.0.0"}, "is not a host address"},
+      {{"--first-ip", "10.0.0.256"}, "is not a host address"},
+      {{"--modules", "2", "--first-ip", "255.255.255.254"}, "run past 255.255.255.254"},
   };
   for (const auto& c : cases) {
     const Parsed p = Parse(c.args);
@@ -102,6 +107,33 @@ TEST(SimOptions, ModulesCanBeMadeToShareAnIp) {
   EXPECT_EQ(FormatIpv4(modules[499].config().moduleIp), "10.0.0.7");
   EXPECT_EQ(FormatIpv4(modules[999].config().moduleIp), "10.0.0.7");
   EXPECT_NE(modules[2].config().moduleIp, modules[0].config().moduleIp);
+}
+
+// The demo runs its modules on lo (127.0.0.1/8): --first-ip gives them addresses there.
+TEST(SimOptions, FirstIpNumbersTheModulesOverHostAddresses) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> ips;
+  } cases[] = {
+      {{"--modules", "3"}, {"192.168.1.101", "192.168.1.102", "192.168.1.103"}},
+      {{"--modules", "3", "--first", "154"}, {"192.168.1.254", "192.168.2.1", "192.168.2.2"}},
+      {{"--modules", "3", "--first-ip", "127.0.0.101"},
+       {"127.0.0.101", "127.0.0.102", "127.0.0.103"}},
+      {{"--modules", "3", "--first", "9", "--first-ip", "10.1.1.253"},
+       {"10.1.1.253", "10.1.1.254", "10.1.2.1"}},
+      {{"--modules", "3", "--first-ip", "127.0.0.101", "--fault", "2:ip=127.0.0.101"},
+       {"127.0.0.101", "127.0.0.101", "127.0.0.103"}},
+      {{"--modules", "1", "--first-ip", "255.255.255.254"}, {"255.255.255.254"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Parsed p = Parse(c.args);
+    ASSERT_EQ(p.outcome, ParseOutcome::kRun) << p.error;
+    std::vector<std::string> ips;
+    for (const VirtualModule& m : MakeModules(p.options))
+      ips.push_back(FormatIpv4(m.config().moduleIp));
+    EXPECT_EQ(ips, c.ips);
+  }
 }
 
 TEST(SimOptions, TheLongestInterfaceNameIsTaken) {

@@ -19,6 +19,9 @@ class FakeView : public DialogView {
   std::map<int, bool> enabled;
   std::map<int, int> limits;
   std::vector<int> focusHistory;
+  int focused = 0;         // the control with the focus; 0: none
+  int focusOnDisable = 0;  // where the focus goes when its control is disabled (0: nowhere)
+  std::vector<int> restoredFocus;
   std::vector<std::string> messageBoxes;
   std::string caption;
   std::vector<std::string> aboutItems;
@@ -50,9 +53,20 @@ class FakeView : public DialogView {
     auto it = texts.find(id);
     return it == texts.end() ? "" : it->second;
   }
-  void EnableControl(int id, bool on) override { enabled[id] = on; }
+  void EnableControl(int id, bool on) override {
+    enabled[id] = on;
+    if (!on && focused == id) focused = focusOnDisable;
+  }
   void LimitText(int id, int characters) override { limits[id] = characters; }
-  void FocusControl(int id) override { focusHistory.push_back(id); }
+  void FocusControl(int id) override {
+    focusHistory.push_back(id);
+    focused = id;
+  }
+  int FocusedControl() const override { return focused; }
+  void RestoreFocus(int id) override {
+    restoredFocus.push_back(id);
+    focused = id;
+  }
   void ShowMessageBox(const std::string& text) override { messageBoxes.push_back(text); }
   void ShowAboutBox() override { ++aboutBoxes; }
   void AddAboutMenuItem(const std::string& text, unsigned command) override {

@@ -89,6 +89,44 @@ TEST(HostAdaptersTest, LoopbackIsListedWithItsAddress) {
   EXPECT_EQ(lo->ip, "127.0.0.1");
   EXPECT_EQ(lo->description, "lo (127.0.0.1)");
   EXPECT_NE(lo->index, 0u);
+  EXPECT_TRUE(lo->loopback);
+}
+
+// The first adapter is the one a search takes by default: never loopback while another exists.
+TEST(HostAdaptersTest, LoopbackComesAfterEveryOtherAdapter) {
+  const auto adapters = ListNetworkAdapters();
+  ASSERT_TRUE(adapters.has_value());
+  const auto firstLoopback = std::find_if(adapters->begin(), adapters->end(),
+                                          [](const NetworkAdapter& a) { return a.loopback; });
+  for (auto a = firstLoopback; a != adapters->end(); ++a) {
+    EXPECT_TRUE(a->loopback) << a->device << " is listed after a loopback adapter";
+  }
+}
+
+TEST(HostAdaptersTest, LoopbackLastKeepsTheOrderWithinEachGroup) {
+  const struct {
+    std::vector<std::pair<const char*, bool>> in;  // device, loopback
+    std::vector<const char*> out;
+  } cases[] = {
+      {{{"lo", true}, {"eth0", false}, {"eth1", false}}, {"eth0", "eth1", "lo"}},
+      {{{"eth0", false}, {"lo", true}, {"wlan0", false}}, {"eth0", "wlan0", "lo"}},
+      {{{"lo", true}, {"lo2", true}, {"eth0", false}}, {"eth0", "lo", "lo2"}},
+      {{{"lo", true}}, {"lo"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<NetworkAdapter> adapters;
+    for (const auto& [device, loopback] : c.in) {
+      NetworkAdapter a;
+      a.device = device;
+      a.loopback = loopback;
+      adapters.push_back(a);
+    }
+    ListLoopbackLast(adapters);
+    std::vector<std::string> devices;
+    for (const NetworkAdapter& a : adapters) devices.push_back(a.device);
+    EXPECT_EQ(devices, std::vector<std::string>(c.out.begin(), c.out.end()));
+  }
 }
 
 }  // namespace

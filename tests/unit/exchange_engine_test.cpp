@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dialog/main_dlg_presenter.h"
 #include "protocol/task_queue.h"
 #include "support/loopback.h"
 #include "support/packets.h"
@@ -117,6 +118,17 @@ class ExchangeEngineTest : public ::testing::Test {
   ExchangeContext context{[this](std::function<void()> task) { queue.Post(std::move(task)); },
                           {kTimeout, 3}};
 };
+
+// The timing every front end gets unless a test shortens it: a silent exchange ends after one
+// receive timeout of 1000 ms and three further silent waits, about four seconds.
+TEST(ExchangeTimingTest, DefaultsAreOneSecondAndThreeFurtherWaits) {
+  const ExchangeTiming timing;
+  EXPECT_EQ(timing.receiveTimeout, std::chrono::milliseconds(1000));
+  EXPECT_EQ(timing.extraWaits, 3);
+  const PresenterEnvironment window;  // what both windows run with
+  EXPECT_EQ(window.timing.receiveTimeout, std::chrono::milliseconds(1000));
+  EXPECT_EQ(window.timing.extraWaits, 3);
+}
 
 TEST_F(ExchangeEngineTest, SilenceEndsItAfterTheReceiveTimeoutPassedOneAndExtraWaitsTimes) {
   for (const int extraWaits : {0, 3}) {

@@ -55,8 +55,8 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<MainDlgPresenter> presenter;
 };
 
-// A port box that does not read stops the reading there: one message, the focus in that box,
-// nothing sent or saved, every box as the user left it.
+// A port box that does not read (no number, or one above 65535) stops the reading there: one
+// message, the focus in that box, nothing sent or saved, every box as the user left it.
 TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
   const struct {
     const char* what;
@@ -69,6 +69,9 @@ TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
       {"target signed", false, "+5", "1124", IDC_TARGET_PORT},
       {"module negative", false, "80", "-1", IDC_MODULE_PORT},
       {"module too large", false, "80", "4294967296", IDC_MODULE_PORT},
+      {"module past 65535", false, "80", "65536", IDC_MODULE_PORT},
+      {"module 2^32 - 1", false, "80", "4294967295", IDC_MODULE_PORT},
+      {"target past 65535", false, "70000", "80", IDC_TARGET_PORT},
       {"both bad: only the first is reported", false, "x", "y", IDC_TARGET_PORT},
       {"zh target 12a", true, "12a", "1124", IDC_TARGET_PORT},
   };
@@ -256,11 +259,11 @@ TEST_F(FormTest, AFormWrittenIntoTheControlsReadsBackTheSame) {
     written.gateway = 0x0A000001;
     written.modulePort = 4001;
     written.targetIp = 0x08080808;
-    written.targetPort = 4294967295u;
+    written.targetPort = 65535;
     presenter->WriteParameterForm(written);
     EXPECT_EQ(view.texts[IDC_MODULE_NAME],
               chinese ? "网络模块一二三四五六" : "NET MODULE 21 bytes!!");
-    EXPECT_EQ(view.texts[IDC_TARGET_PORT], "4294967295");
+    EXPECT_EQ(view.texts[IDC_TARGET_PORT], "65535");
     EXPECT_EQ(view.texts[IDC_MODULE_PORT], "4001");
     EXPECT_EQ(view.workMode, 2);
     EXPECT_EQ(view.addresses[IDC_SUBNET_MASK], 0xFFFF0000u);
@@ -320,6 +323,52 @@ TEST_F(FormTest, NameFitsTwentyOneBytesOfTheCodePage) {
     SCOPED_TRACE((c.chinese ? "zh " : "en ") + c.typed);
     Open(c.chinese);
     EXPECT_EQ(presenter->NameFits(c.typed), c.fits);
+  }
+}
+
+// A module's name with a byte its code page does not decode (shown as U+FFFD): the user may still
+// edit it. Only a newly typed character the code page cannot hold is refused; the bytes kept
+// from the shown name travel as they were, the undecodable one included.
+TEST_F(FormTest, ANameWithAnUndecodableByteCanBeEdited) {
+  const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD as shown
+  const struct {
+    const char* what;
+    bool chinese;
+    std::string bytes;                // the module's name
+    std::string typed;                // the box after the edit
+    std::optional<std::string> sent;  // nothing: the edit is refused
+  } cases[] = {
+      {"append", false, "caf\x81", "caf" + kBad + "e",
+       "caf\x81"
+       "e"},
+      {"append a 1252 letter", false, "caf\x81", "caf" + kBad + "\xC3\xA9", "caf\x81\xE9"},
+      {"insert before it", false, "caf\x81", "cafe" + kBad, "cafe\x81"},
+      {"change the first letter", false, "caf\x81", "Caf" + kBad, "Caf\x81"},
+      {"delete a letter", false, "caf\x81", "ca" + kBad, "ca\x81"},
+      {"delete the odd byte", false, "caf\x81", "caf", "caf"},
+      {"two odd bytes, one deleted", false, "\x81-\x8D", kBad + "-", "\x81-"},
+      {"a new U+FFFD typed", false, "caf\x81", "caf" + kBad + kBad, std::nullopt},
+      {"a character 1252 lacks", false, "caf\x81", "caf" + kBad + "中", std::nullopt},
+      {"past 21 bytes", false, "caf\x81", "caf" + kBad + std::string(18, 'x'), std::nullopt},
+      {"exactly 21 bytes", false, "caf\x81", "caf" + kBad + std::string(17, 'x'),
+       "caf\x81" + std::string(17, 'x')},
+      {"GBK: a lone lead byte", true, "\xD6\xD0\x81", "\xE4\xB8\xAD" + kBad + "x", "\xD6\xD0\x81x"},
+      {"GBK: a byte GBK never uses", true, "ab\xFF", "Xab" + kBad, "Xab\xFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.chinese);
+    ModuleParams read = DefaultSettings();
+    read.name = c.bytes;
+    presenter->WriteParameterForm(read);  // as a read of the module does
+    const std::string shown = view.texts[IDC_MODULE_NAME];
+    ASSERT_NE(shown.find(kBad), std::string::npos) << "the odd byte shows as U+FFFD";
+    EXPECT_EQ(presenter->NameFits(c.typed), c.sent.has_value());
+    if (!c.sent) continue;
+    view.texts[IDC_MODULE_NAME] = c.typed;
+    const std::optional<ModuleParams> form = presenter->ReadParameterForm();
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(form->name, *c.sent);
   }
 }
 

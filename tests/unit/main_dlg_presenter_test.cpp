@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "dialog/resource_ids.h"
 #include "dialog/text_catalogue.h"
 #include "support/fake_view.h"
@@ -172,8 +175,9 @@ TEST_F(PresenterExchangeTest, PortTakenReportsBindErrorAndPutsEverythingBack) {
 }
 
 // The port boxes as the dialog reads them. A reset without a selection reads them and stops
-// before anything is sent: with valid ports it asks for a module instead.
-TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersOfWhichTheLow16BitsCount) {
+// before anything is sent: with valid ports it asks for a module instead. A number above 65535
+// is refused like text that is no number: it never turns into another port.
+TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersUpTo65535) {
   const struct {
     std::string device, local;
     bool valid;
@@ -181,9 +185,10 @@ TEST_F(PresenterExchangeTest, PortBoxesReadAsUnsignedNumbersOfWhichTheLow16BitsC
   } cases[] = {
       {"50000", "60000", true, 50000, 60000}, {"50000", "0", false, 50000, 0},
       {"", "60000", false, 0, 60000},         {"50000", "12a", false, 50000, 0},
-      {"65536", "60000", false, 0, 60000},    {"65537", "60000", true, 1, 60000},
-      {" 7 ", "99999", true, 7, 34463},       {"-1", "60000", false, 0, 60000},
-      {"4294967296", "1", false, 0, 1},
+      {"65536", "60000", false, 0, 60000},    {"65537", "60000", false, 0, 60000},
+      {"60000", "70000", false, 60000, 0},    {" 7 ", "99999", false, 7, 0},
+      {" 7 ", "65535", true, 7, 65535},       {"-1", "60000", false, 0, 60000},
+      {"4294967296", "1", false, 0, 1},       {"4294967297", "1", false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device + " / " + c.local);
@@ -390,6 +395,63 @@ TEST_F(PresenterExchangeTest, WriteAndResetWithoutSelectionPromptOnlyWhenPortsAr
   }
   EXPECT_EQ(view.status(), "Operation status:");
   EXPECT_FALSE(peer.Receive(3 * kTimeout).has_value());
+}
+
+// An exchange started from the keyboard disables the focused control, which moves the focus away
+// (nowhere in the Windows window, to the next button in the Qt one). When the exchange ends the
+// focus goes back to that control, so the next Enter or Space does what the last one did; unless
+// the user has put the focus somewhere else meanwhile.
+TEST_F(PresenterExchangeTest, TheFocusGoesBackToTheControlThatStartedTheExchange) {
+  const struct {
+    const char* what;
+    int control;      // focused when the exchange starts
+    int movesTo;      // where disabling it moves the focus
+    int userMovesTo;  // where the user puts the focus during the exchange; 0: nowhere
+    int focusAtEnd;
+  } cases[] = {
+      {"search, focus lost", IDC_SEARCH_MODULE, 0, 0, IDC_SEARCH_MODULE},
+      {"search, focus moved on", IDC_SEARCH_MODULE, IDC_SET_MODULE, 0, IDC_SEARCH_MODULE},
+      {"read from the list", IDC_MODULE_LIST, 0, 0, IDC_MODULE_LIST},
+      {"write", IDC_SET_MODULE, IDC_MODULE_NAME, 0, IDC_SET_MODULE},
+      {"reset", IDC_RESET_MODULE, 0, 0, IDC_RESET_MODULE},
+      {"the user typed meanwhile", IDC_SEARCH_MODULE, 0, IDC_MODULE_NAME, IDC_MODULE_NAME},
+      {"focus outside the window", 0, 0, 0, 0},
+  };
+  const std::map<int, std::function<void(MainDlgPresenter&)>> start = {
+      {IDC_SEARCH_MODULE, [](MainDlgPresenter& p) { p.OnSearch(); }},
+      {IDC_MODULE_LIST, [](MainDlgPresenter& p) { p.OnReadConfig(); }},
+      {IDC_SET_MODULE, [](MainDlgPresenter& p) { p.OnWriteConfig(); }},
+      {IDC_RESET_MODULE, [](MainDlgPresenter& p) { p.OnResetModule(); }},
+      {0, [](MainDlgPresenter& p) { p.OnSearch(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListModule(kMac);
+    view.focused = c.control;
+    view.focusOnDisable = c.movesTo;
+    view.restoredFocus.clear();
+    start.at(c.control)(*presenter);
+    ASSERT_TRUE(context().busy());
+    EXPECT_EQ(view.focused, c.movesTo);
+    if (c.userMovesTo != 0) view.focused = c.userMovesTo;
+    ReceivedRequest();
+    ASSERT_TRUE(Finish());  // nobody answers: the exchange ends after the silence
+    EXPECT_EQ(view.focused, c.focusAtEnd);
+    const bool restored = c.control != 0 && c.userMovesTo == 0;
+    EXPECT_EQ(view.restoredFocus, restored ? std::vector<int>{c.control} : std::vector<int>{});
+  }
+}
+
+// An exchange that cannot start (the local port is taken) gives the focus back at once.
+TEST_F(PresenterExchangeTest, AnExchangeThatDoesNotStartGivesTheFocusBack) {
+  UdpSocket holder;
+  ASSERT_EQ(holder.Open(), 0);
+  ASSERT_EQ(holder.Bind(test::LoopbackAdapter(), localPort), 0);
+  view.focused = IDC_SEARCH_MODULE;
+  view.focusOnDisable = IDC_SET_MODULE;
+  presenter->OnSearch();
+  EXPECT_FALSE(context().busy());
+  EXPECT_EQ(view.focused, IDC_SEARCH_MODULE);
 }
 
 TEST_F(PresenterExchangeTest, DetachStopsAWaitingWorkerPromptlyAndDropsItsUpdates) {

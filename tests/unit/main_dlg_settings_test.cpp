@@ -2,6 +2,9 @@
 // line and the message box each outcome shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
 #include "dialog/text_catalogue.h"
@@ -53,6 +56,41 @@ TEST_F(DialogSettingsTest, FirstRunShowsDefaultsAndSaveWritesTheEightKeysInOrder
   EXPECT_TRUE(view.messageBoxes.empty());
 }
 
+// A config.ini that is there but cannot be read gives the defaults, and the Status line says so:
+// a save or a write would otherwise send them without the user knowing.
+TEST_F(DialogSettingsTest, AnUnreadableFileIsNamedOnTheStatusLine) {
+  const struct {
+    const char* what;
+    bool chinese;
+    std::function<void(const test::TempDir&)> make;
+    const char* status;
+  } cases[] = {
+      {"missing", false, [](const test::TempDir&) {}, "Operation Status:..."},
+      {"readable", false, [](const test::TempDir& d) { d.Write(kSettingsFileName, kDefaultFile); },
+       "Operation Status:..."},
+      {"a folder", false,
+       [](const test::TempDir& d) { std::filesystem::create_directory(d.File(kSettingsFileName)); },
+       "Operation status:Read config.ini failed, default parameters shown"},
+      {"too large", false,
+       [](const test::TempDir& d) {
+         d.Write(kSettingsFileName, std::string(kMaxSettingsFileBytes + 1, ';'));
+       },
+       "Operation status:Read config.ini failed, default parameters shown"},
+      {"a folder, Chinese", true,
+       [](const test::TempDir& d) { std::filesystem::create_directory(d.File(kSettingsFileName)); },
+       "操作状态:读取config.ini失败,显示默认参数"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir place;
+    c.make(place);
+    test::FakeView view;
+    auto presenter = Open(view, place.dir(), c.chinese);
+    EXPECT_EQ(view.texts[IDC_STATUS], c.status);
+    EXPECT_EQ(presenter->ReadParameterForm(), DefaultSettings());
+  }
+}
+
 TEST_F(DialogSettingsTest, WithoutADirectoryTheFormHasDefaultsAndSaveFails) {
   for (const bool chinese : {false, true}) {
     SCOPED_TRACE(chinese);
@@ -89,7 +127,7 @@ TEST_F(DialogSettingsTest, UnwritablePlacesShowSaveFailed) {
 TEST_F(DialogSettingsTest, ASavedFormComesBackInTheNextDialog) {
   const ModuleParams forms[] = {
       {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
-      {"  spaced name ", 3, 0, 0, 0, 4294967295u, 0x7F000001, 1},
+      {"  spaced name ", 3, 0, 0, 0, 65535, 0x7F000001, 1},
       {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
       {"Caf\xE9", 0, 1, 2, 3, 4, 5, 6},
   };

@@ -106,7 +106,7 @@ TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
   const ModuleParams forms[] = {
       {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
       {tenChinese, 3, 0xC0A80A0A, 0xFFFFFFFC, 0, 0, 0xFFFFFFFF, 65535},
-      {"  spaced name ", 7, 0, 0, 0, 4294967295u, 0x7F000001, 1},
+      {"  spaced name ", 7, 0, 0, 0, 65535, 0x7F000001, 1},
       {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
       {"\"in quotes\"", 0, 1, 2, 3, 4, 5, 6},
       {"\t=; \"#[x]", 1, 1, 2, 3, 4, 5, 6},
@@ -455,7 +455,10 @@ TEST_F(SettingsTest, IntegersReadLikeTheProfileReader) {
     SCOPED_TRACE("'" + text + "'");
     EXPECT_EQ(ReadProfileUnsigned(text), ReferenceInteger(text));
     EXPECT_EQ(ReadUnsignedDecimal(text, DecimalRule::kProfile), ReferenceInteger(text));
-    EXPECT_EQ(LoadValue("dest_port", text).targetPort, ReferenceInteger(text));
+    // A port past 65535 is no port: the key's default, never the number cut to 16 bits.
+    const std::uint32_t port = ReferenceInteger(text) <= 65535 ? ReferenceInteger(text) : 1124;
+    EXPECT_EQ(LoadValue("dest_port", text).targetPort, port);
+    EXPECT_EQ(LoadValue("module_port", text).modulePort, port);
   }
   EXPECT_EQ(LoadValue("work_type", "abc").workMode, 0);
   EXPECT_EQ(LoadValue("work_type", "-5").workMode, 0);

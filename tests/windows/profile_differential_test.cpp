@@ -62,6 +62,9 @@ const Field kFields[] = {
 // Wine returns a negative number as it stands; Windows documents 0 for it, as ours reads.
 constexpr const char* kNegative = "a negative number reads as 0 (Wine returns it as it stands)";
 
+// A port key above 65535 reads as its default in ours, never as a port cut to 16 bits later.
+constexpr const char* kPastPortRange = "a port above 65535 reads as the key's default";
+
 struct Case {
   const char* what;
   const char* contents;
@@ -100,6 +103,9 @@ const Case kCases[] = {
      "[Internet]\nmodule_name=\nwork_type=\nmodule_ip=\nmodule_port=\n",
      {{"module_port",
        "an empty number: the platform gives the default; ours reads no digits as 0"}}},
+    {"ports past 65535",
+     "[Internet]\nmodule_port=70000\ndest_port=4294967295\n",
+     {{"module_port", kPastPortRange}, {"dest_port", kPastPortRange}}},
     {"missing section", "[Other]\nmodule_name=Elsewhere\nmodule_port=5\n", {}},
     {"name longer than 21 bytes", "[Internet]\nmodule_name=ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", {}},
     {"section given twice",

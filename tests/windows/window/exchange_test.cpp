@@ -154,6 +154,52 @@ TEST(WindowExchange, ResetAnswered) {
   EXPECT_TRUE(IsWindowEnabled(window.Item(IDC_RESET_MODULE)));
 }
 
+struct FocusCase {
+  const char* what;
+  int control;
+};
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.what; }
+
+class WindowFocus : public ::testing::TestWithParam<FocusCase> {};
+
+// An exchange started from the keyboard disables the focused control, which leaves the focus
+// nowhere. When it ends the focus is back on that control: the same key does the same again,
+// twice in a row, with no click in between.
+TEST_P(WindowFocus, ReturnsToTheControlThatStartedTheExchange) {
+  const FocusCase& c = GetParam();
+  TestWindow window;
+  REQUIRE_SIMULATOR(window);
+  ASSERT_TRUE(SearchAll(window));
+  window.SelectRow(RowOf(window, "02:00:00:00:00:03"));
+  // The module's own configuration in the form, so that a write changes nothing in it.
+  window.DoubleClickList();
+  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ReadSucceeded))) << window.Text(IDC_STATUS);
+  ASSERT_TRUE(window.WaitUntilIdle());
+  window.dialog().FocusControl(c.control);  // as Tab would
+  ASSERT_EQ(GetFocus(), window.Item(c.control));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (c.control == IDC_MODULE_LIST) {
+      window.DoubleClickList();
+    } else {
+      PressKey(window.hwnd(), GetFocus(), VK_RETURN);
+    }
+    ASSERT_TRUE(window.dialog().presenter().exchange().busy());
+    EXPECT_FALSE(IsWindowEnabled(window.Item(c.control)));
+    ASSERT_TRUE(window.WaitUntilIdle());
+    EXPECT_EQ(GetFocus(), window.Item(c.control));
+  }
+  EXPECT_TRUE(window.messages().empty());
+  EXPECT_TRUE(IsWindow(window.hwnd()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowFocus,
+                         ::testing::Values(FocusCase{"Search", IDC_SEARCH_MODULE},
+                                           FocusCase{"Set", IDC_SET_MODULE},
+                                           FocusCase{"Reset", IDC_RESET_MODULE},
+                                           FocusCase{"ReadFromTheList", IDC_MODULE_LIST}),
+                         [](const auto& info) { return info.param.what; });
+
 // Esc during a search: the window goes at once; the exchange ends unseen, and the window object
 // goes without waiting for the silence.
 TEST(WindowExchange, ClosingDuringASearch) {

@@ -125,7 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadBoxCase{"ResetDevicePortEmpty", IDC_RESET_MODULE, IDC_DEVICE_PORT, "", false,
                    "Invalid communication port number!"},
         BadBoxCase{"WriteDevicePortMultipleOf65536", IDC_SET_MODULE, IDC_DEVICE_PORT, "65536",
-                   false, "Invalid communication port number!"}),
+                   false, "Invalid communication port number!"},
+        // A number above 65535 never turns into another port.
+        BadBoxCase{"WriteModulePortPast65535", IDC_SET_MODULE, IDC_MODULE_PORT, "65536", true, ""},
+        BadBoxCase{"WriteTargetPortPast65535", IDC_SET_MODULE, IDC_TARGET_PORT, "70000", true, ""},
+        BadBoxCase{"SaveModulePortPast65535", IDC_SAVE_PARAMS, IDC_MODULE_PORT, "4294967295", true,
+                   ""},
+        BadBoxCase{"SearchDevicePortPast65535", IDC_SEARCH_MODULE, IDC_DEVICE_PORT, "65537", false,
+                   "Invalid communication port number!"},
+        BadBoxCase{"SearchLocalPortPast65535", IDC_SEARCH_MODULE, IDC_LOCAL_PORT, "70000", false,
+                   "Invalid communication port number!"}),
     [](const auto& info) { return info.param.what; });
 
 struct PromptCase {
