@@ -241,6 +241,7 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   if (!batch) return exitCode;
   Plan reads;
   for (const FoundModule& m : found.modules) {
+    if (found.sharedMacs.count(m.mac) != 0) continue;  // not one module: left out, named below
     PlanEntry e;
     e.mac = m.mac;
     reads.entries.push_back(e);
@@ -257,6 +258,12 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   std::vector<PlanEntry> entries;
   json modules = json::array();
   std::string failed;
+  for (const auto& [mac, answers] : found.sharedMacs) {
+    std::string ips;
+    for (const FoundModule& a : answers) ips += (ips.empty() ? "" : " and ") + VisibleText(a.ip);
+    modules.push_back({{"mac", FormatMacText(mac)}, {"outcome", "ambiguous"}, {"detail", ips}});
+    failed += (failed.empty() ? "" : ", ") + FormatMacText(mac) + " (ambiguous: " + ips + ")";
+  }
   for (const ModuleReport& r : result.modules) {
     const char* outcome = r.before ? "read" : ApplyOutcomeCode(r.outcome);
     modules.push_back({{"mac", FormatMacText(r.mac)}, {"outcome", outcome}});
@@ -281,8 +288,9 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
              .dump(-1, ' ', false, json::error_handler_t::replace));
   } else {
     Line("backup: " + std::to_string(written ? entries.size() : 0) + " of " +
-         std::to_string(result.modules.size()) + " modules written to " + c.backupPath);
-    if (!failed.empty()) Line("not read: " + failed);
+         std::to_string(result.modules.size() + found.sharedMacs.size()) + " modules written to " +
+         c.backupPath);
+    if (!failed.empty()) Line("left out: " + failed);
   }
   return ok ? kExitOk : kExitFailed;
 }

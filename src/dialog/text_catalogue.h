@@ -68,6 +68,7 @@ enum class TextId {
   WarningSharedIp,
   WarningOutsideSubnet,
   WarningUnreadableIp,
+  WarningSharedMac,
   kCount
 };
 

@@ -8,7 +8,9 @@
 namespace nw {
 namespace {
 
-FoundModule Found(std::uint8_t macLast, const char* ip) { return {{2, 0, 0, 0, 0, macLast}, ip}; }
+FoundModule Found(std::uint8_t macLast, const char* ip) {
+  return {{2, 0, 0, 0, 0, macLast}, ip, ""};
+}
 
 struct ConflictCase {
   const char* what;
@@ -40,6 +42,15 @@ std::vector<ConflictCase> Cases() {
        {Found(1, "192.168.1.101"), Found(1, "192.168.1.101")},
        kLan,
        {ok, ok}},
+      {"one MAC, two IPs: two modules",
+       {Found(1, "192.168.1.101"), Found(2, "192.168.1.102"), Found(1, "192.168.1.200")},
+       kLan,
+       {{0, false, false, true}, ok, {0, false, false, true}}},
+      {"one MAC and one IP, two names: two modules, sharing the IP as well",
+       {FoundModule{{2, 0, 0, 0, 0, 1}, "192.168.1.101", "A"},
+        FoundModule{{2, 0, 0, 0, 0, 1}, "192.168.1.101", "B"}},
+       kLan,
+       {{0, false, false, true}, {0, false, false, true}}},
       {"outside the subnet",
        {Found(1, "192.168.2.5"), Found(2, "0.0.0.0")},
        kLan,
@@ -91,10 +102,11 @@ TEST(AdapterSubnetTest, TheAdapterListCarriesTheMask) {
     EXPECT_EQ(a.mask, "255.0.0.0");
     const auto subnet = AdapterSubnetOf(a.ip, a.mask);
     ASSERT_TRUE(subnet.has_value());
-    EXPECT_EQ(FindConflicts({FoundModule{{}, "127.9.9.9"}, FoundModule{{}, "10.0.0.1"}}, subnet)
-                  .at(1)
-                  .outsideSubnet,
-              true);
+    EXPECT_EQ(
+        FindConflicts({FoundModule{{}, "127.9.9.9", ""}, FoundModule{{}, "10.0.0.1", ""}}, subnet)
+            .at(1)
+            .outsideSubnet,
+        true);
   }
   EXPECT_TRUE(found) << "no loopback adapter listed";
 }
