@@ -123,6 +123,8 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
 int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChanges& changes) {
   auto session = Start(options);
   if (!session) return kExitUsage;
+  const std::optional<RunLock> lock = LockAdapter(session->context().adapter);
+  if (!lock) return kExitFailed;
   ReadResult read;
   const Ending readEnding = Read(*session, mac, read);
   PrintEnding(options, readEnding);

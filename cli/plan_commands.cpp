@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_support.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
 #include "plan_file.h"
@@ -93,14 +94,20 @@ BatchSettings Settings(const PlanCommands& c, const GlobalOptions& o) {
 }
 
 // The batch on the options' adapter, opened; nothing after printing why (and the exit code).
+// The adapter's run lock is taken first and kept in `lock` for the run.
 std::unique_ptr<BatchExchange> OpenBatch(const PlanCommands& c, const GlobalOptions& o,
-                                         int& exitCode) {
+                                         int& exitCode, std::optional<RunLock>& lock) {
   std::string why;
   EndpointError error = EndpointError::kNone;
   const auto endpoint = ResolveEndpoint(o, why, error);
   if (!endpoint) {
     Complain(why);
     exitCode = error == EndpointError::kUsage ? kExitUsage : kExitFailed;
+    return nullptr;
+  }
+  lock = LockAdapter(endpoint->adapter, std::chrono::milliseconds(c.lockWaitMs));
+  if (!lock) {
+    exitCode = kExitFailed;
     return nullptr;
   }
   auto batch = std::make_unique<BatchExchange>(*endpoint, Settings(c, o));
@@ -173,7 +180,8 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const auto plan = LoadPlan(c.planPath);
   if (!plan) return kExitUsage;
   int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
+  std::optional<RunLock> lock;
+  auto batch = OpenBatch(c, o, exitCode, lock);
   if (!batch) return exitCode;
   const bool chinese = UseChinese.load();
   const auto started = std::chrono::steady_clock::now();
@@ -237,7 +245,8 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
     return kExitFailed;
   }
   int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
+  std::optional<RunLock> lock;
+  auto batch = OpenBatch(c, o, exitCode, lock);
   if (!batch) return exitCode;
   Plan reads;
   for (const FoundModule& m : found.modules) {
@@ -310,6 +319,7 @@ void AddPlanSubcommands(CLI::App& app, PlanCommands& c) {
     sub->add_flag("--json", c.json, "One JSON document on stdout");
     sub->add_option("--in-flight", c.inFlight)->group("")->check(CLI::Range(1, 4096));
     sub->add_option("--rate", c.rate)->group("")->check(CLI::Range(1, 1000000));
+    sub->add_option("--lock-wait-ms", c.lockWaitMs)->group("")->check(CLI::Range(0, 3600000));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "expected_output.h"
 #include "free_port.h"
 #include "host/adapters.h"
+#include "host/run_lock.h"
 #include "namespace_link.h"
 #include "operations/conflicts.h"
 #include "plan_session.h"
@@ -356,6 +357,45 @@ TEST_P(SharedIpTest, ModulesSharingAnIpAreFlaggedAfterTheSearch) {
   EXPECT_EQ(sharing, 2);
   EXPECT_EQ(sim->Stop(), 0);
 }
+
+// One run at a time per adapter, whatever the local port: while another process holds the
+// adapter's lock, apply and backup send nothing, name the holder and exit 1; afterwards they run.
+class RunLockTest : public ::testing::TestWithParam<Link> {};
+
+TEST_P(RunLockTest, SecondRunOnTheAdapterNamesTheFirst) {
+  const PlanRig rig(GetParam());
+  if (!rig.refused().empty()) GTEST_SKIP() << "network namespaces refused: " << rig.refused();
+  auto sim = rig.StartSim({"--modules", "1"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const std::string holder = "in use by another run (pid " + std::to_string(getpid()) + ")";
+  const PlanStep apply{{"apply", "--lock-wait-ms", "0", "{plan}"}, 1, {}, "", holder, 0,
+                       "mac,port\n" + Mac(1) + ",1234\n"};
+  const PlanStep backup{{"backup", "--lock-wait-ms", "0", "{dir}/saved.json"}, 1, {}, "", holder};
+  {
+    const RunLock held = RunLock::Take(rig.hostInterface(), std::chrono::milliseconds(0));
+    ASSERT_EQ(held.state(), RunLock::State::kTaken);
+    for (const PlanStep& step : {apply, backup}) {
+      const RunResult r = rig.RunCli(step, port);
+      EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find(holder), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Count(sim->ReadErr(), "read request"), 0) << "the refused runs read nothing";
+  }
+  PlanStep again = apply;
+  again.exitCode = 0;
+  again.errHas = "";
+  const RunResult r = rig.RunCli(again, port);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(sim->ReadErr(), "write request"), 1);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RunLockTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                           return std::string(info.param == Link::kLoopback ? "Loopback"
+                                                                            : "Namespace");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Links, SharedIpTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
                          [](const ::testing::TestParamInfo<Link>& info) {
