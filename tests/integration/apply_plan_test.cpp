@@ -193,6 +193,24 @@ const std::vector<PlanCase> kCases = {
        "",
        0}}},
     {"BadPlansSendNothing", {"--modules", "2"}, BadPlanSteps()},
+    // Two modules answer as one MAC: a write would reach both, so neither is written, and the MAC
+    // is named.
+    {"SharedMacIsNotWritten",
+     {"--modules", "2", "--fault", "2:mac-of=1"},
+     {{{"apply", "{plan}"},
+       1,
+       {},
+       Mac(1) + " ambiguous answered twice, not alike",
+       "",
+       0,
+       "mac,port\n" + Mac(1) + ",8123\n"},
+      {{"backup", "{dir}/saved.json"},
+       1,
+       {},
+       "left out: " + Mac(1) + " (ambiguous: 192.168.1.101 and 192.168.1.102)",
+       "",
+       0},
+      {{"set", Mac(1), "--port", "4321"}, 1, {}, "", "not written: " + Mac(1) + " ambiguous", 0}}},
 };
 
 enum class Link { kLoopback, kNamespace };

@@ -72,6 +72,13 @@ const std::vector<CliCase> kCases = {
        0,
        {kSearching, Name(3) + "\t192.168.1.101\t" + Mac(3), kSearchDone}},
       {{"search", "--match", "no such module"}, 1, {kSearching, kSearchDone}}}},
+    // Two modules answering as one MAC: both rows flagged.
+    {"SharedMacFlagged",
+     {"--modules", "2", "--fault", "2:mac-of=1"},
+     {{{"search", "--csv"},
+       0,
+       {"mac,name,ip,warnings", Mac(1) + ",SIM MODULE 1,192.168.1.101,outside_subnet shared_mac",
+        Mac(1) + ",SIM MODULE 2,192.168.1.102,outside_subnet shared_mac"}}}},
     {"SearchAnsweredByUnicast",
      {"--modules", "2", "--reply", "unicast"},
      {{{"search"}, 0, {kSearching, Row(1), Row(2), kSearchDone}},
