@@ -256,7 +256,11 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
       lines.objects.push_back(position.TokenLine());
       lines.keys.emplace_back();
     } else if (depth == 2 && event == json::parse_event_t::key && !lines.keys.empty()) {
-      lines.keys.back().emplace(parsed.get<std::string>(), position.TokenLine());
+      // The parser keeps the last of a repeated key: a plan that says two things is refused.
+      const std::string key = parsed.get<std::string>();
+      if (!lines.keys.back().emplace(key, position.TokenLine()).second) {
+        out.errors.push_back({position.TokenLine(), "key given twice: \"" + key + "\""});
+      }
     }
     return true;
   };
@@ -273,7 +277,7 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
     return out;
   }
   if (!document.is_array()) {
-    out.errors.push_back({1, "a JSON plan is a list of objects, one per module"});
+    out.errors.insert(out.errors.begin(), {1, "a JSON plan is a list of objects, one per module"});
     return out;
   }
   for (std::size_t i = 0; i < document.size(); ++i) {
