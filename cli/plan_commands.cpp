@@ -45,13 +45,25 @@ void Complain(const std::string& text) {
   std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
 }
 
-std::optional<std::string> ReadText(const std::string& path) {
+// A plan is bounded: a site's plan is far smaller, and /dev/zero or a wrong file must end in a
+// message, not in all the memory there is.
+constexpr std::size_t kMaxPlanBytes = 16u << 20;
+constexpr std::size_t kMaxPlanModules = 65535;
+// Problems printed at most; the rest are counted.
+constexpr std::size_t kMaxProblemsShown = 100;
+
+// The file's text, at most `limit` + 1 bytes of it (so that "more" can be told).
+std::optional<std::string> ReadText(const std::string& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  std::vector<char> chunk(64 * 1024);
+  while (text.size() <= limit && in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) return std::nullopt;
-  return text.str();
+  return text;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -67,16 +79,30 @@ std::string Where(const std::string& path, int line) {
 
 // The plan read and checked; nothing after printing every problem.
 std::optional<Plan> LoadPlan(const std::string& path) {
-  const auto text = ReadText(path);
+  const auto text = ReadText(path, kMaxPlanBytes);
   if (!text) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
     return std::nullopt;
   }
+  if (text->size() > kMaxPlanBytes) {
+    std::fprintf(stderr, "%s: too large (a plan is at most 16 MiB)\n", VisibleText(path).c_str());
+    return std::nullopt;
+  }
   PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), UseChinese.load());
-  for (const PlanFileError& e : contents.errors) {
+  for (std::size_t i = 0; i < contents.errors.size() && i < kMaxProblemsShown; ++i) {
+    const PlanFileError& e = contents.errors[i];
     std::fprintf(stderr, "%s: %s\n", Where(path, e.line).c_str(), VisibleText(e.message).c_str());
   }
+  if (contents.errors.size() > kMaxProblemsShown) {
+    std::fprintf(stderr, "%s: %zu more problems\n", VisibleText(path).c_str(),
+                 contents.errors.size() - kMaxProblemsShown);
+  }
   if (!contents.errors.empty()) return std::nullopt;
+  if (contents.plan.entries.size() > kMaxPlanModules) {
+    std::fprintf(stderr, "%s: too large (%zu modules; a plan is at most 65,535)\n",
+                 VisibleText(path).c_str(), contents.plan.entries.size());
+    return std::nullopt;
+  }
   const std::vector<PlanProblem> problems = CheckPlan(contents.plan);
   for (const PlanProblem& p : problems) {
     std::fprintf(stderr, "%s: %s\n", Where(path, p.line).c_str(), DescribeProblem(p).c_str());

@@ -22,6 +22,17 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// A value from the file, quoted for a message: a long one is cut to a readable length (at a
+// character's start), so a huge cell cannot flood the terminal.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) +
+         " bytes)";
+}
+
 // Collects the values of one entry; each problem is recorded with the entry's line.
 class EntryReader {
  public:
@@ -31,7 +42,8 @@ class EntryReader {
   void Mac(const std::optional<std::string>& text) {
     if (!text || text->empty()) return Error("no mac");
     const auto mac = ParseMacArgument(*text);
-    if (!mac) return Error("mac \"" + *text + "\": six two-digit hex numbers joined by ':' or '-'");
+    if (!mac)
+      return Error("mac " + Quoted(*text) + ": six two-digit hex numbers joined by ':' or '-'");
     entry_.mac = *mac;
   }
 
@@ -75,18 +87,18 @@ class EntryReader {
   void Read(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
             const char* expected) {
     out = parse(text);
-    if (!out) Error(std::string(key) + " \"" + text + "\": " + expected);
+    if (!out) Error(std::string(key) + " " + Quoted(text) + ": " + expected);
   }
 
   void Name(const std::string& text) {
     const auto bytes = Utf8ToModuleBytes(text, ModuleCodePage(chinese_));
     const std::string codePage = CodePageName(ModuleCodePage(chinese_));
     if (!bytes) {
-      return Error("name \"" + text + "\": holds characters that " + codePage +
+      return Error("name " + Quoted(text) + ": holds characters that " + codePage +
                    " (the module code page) does not have");
     }
     if (bytes->size() > kNameSize) {
-      return Error("name \"" + text + "\": " + std::to_string(bytes->size()) + " bytes in " +
+      return Error("name " + Quoted(text) + ": " + std::to_string(bytes->size()) + " bytes in " +
                    codePage + ", at most 21");
     }
     entry_.name = *bytes;
@@ -106,7 +118,7 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
   for (const std::string& cell : header.cells) {
     const std::string key = Lower(cell);
     if (++seen[key] == 2) {
-      errors.push_back({header.line, "column \"" + cell + "\" appears twice"});
+      errors.push_back({header.line, "column " + Quoted(cell) + " appears twice"});
       ok = false;
     }
     if (key == kMacKey) {
@@ -115,8 +127,8 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
     }
     const auto field = PlanFieldFromKey(key);
     if (!field) {
-      errors.push_back({header.line, "unknown column \"" + cell +
-                                         "\" (mac, name, mode, ip, mask, gateway, port, "
+      errors.push_back({header.line, "unknown column " + Quoted(cell) +
+                                         " (mac, name, mode, ip, mask, gateway, port, "
                                          "target_ip, target_port)"});
       ok = false;
     }
@@ -229,12 +241,12 @@ void ReadJsonEntry(const json& object, int line, const std::map<std::string, int
     const std::string text = JsonValueText(value, ok);
     const auto field = PlanFieldFromKey(key);
     if (!ok) {
-      reader.Error("\"" + key + "\": must be text or a whole number");
+      reader.Error(Quoted(key) + ": must be text or a whole number");
     } else if (key == kMacKey) {
       mac = text;
     } else if (!field) {
-      reader.Error("unknown key \"" + key +
-                   "\" (mac, name, mode, ip, mask, gateway, port, target_ip, target_port)");
+      reader.Error("unknown key " + Quoted(key) +
+                   " (mac, name, mode, ip, mask, gateway, port, target_ip, target_port)");
     } else {
       reader.Field(*field, text);
     }
@@ -259,7 +271,7 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
       // The parser keeps the last of a repeated key: a plan that says two things is refused.
       const std::string key = parsed.get<std::string>();
       if (!lines.keys.back().emplace(key, position.TokenLine()).second) {
-        out.errors.push_back({position.TokenLine(), "key given twice: \"" + key + "\""});
+        out.errors.push_back({position.TokenLine(), "key given twice: " + Quoted(key)});
       }
     }
     return true;

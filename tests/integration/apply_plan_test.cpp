@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,6 +52,17 @@ Config With(int n, void (*change)(Config&)) {
   return c;
 }
 
+// A plan of `n` modules that each keep every value.
+std::string ManyModules(int n) {
+  std::string plan = "mac\n";
+  for (int i = 1; i <= n; ++i) {
+    char mac[20];
+    std::snprintf(mac, sizeof mac, "02:00:00:01:%02X:%02X\n", (i >> 8) & 0xFF, i & 0xFF);
+    plan += mac;
+  }
+  return plan;
+}
+
 // Each plan has one problem at line 3 (line 2 in the JSON one).
 std::vector<PlanStep> BadPlanSteps() {
   const auto bad = [](const std::string& plan, const std::string& says,
@@ -69,6 +81,11 @@ std::vector<PlanStep> BadPlanSteps() {
       bad("[\n  {\"mac\": \"" + Mac(1) + "\", \"port\": 70000}\n]", "bad.json:2: port \"70000\"",
           "bad.json"),
       PlanStep{{"apply", "{dir}/missing.csv"}, 2, {}, "", "missing.csv: cannot be read", 0},
+      // Bounds: a file without end, a plan of more modules than a segment holds, a huge cell.
+      PlanStep{{"apply", "/dev/zero"}, 2, {}, "", "/dev/zero: too large", 0},
+      bad(ManyModules(65536), "bad.csv: too large (65536 modules"),
+      bad("mac," + std::string(100000, 'x') + "\n",
+          "bad.csv:1: unknown column \"" + std::string(60, 'x') + "\"... (100000 bytes)"),
       PlanStep{{"--local-port", "0", "apply", "{plan}"},
                2,
                {},
