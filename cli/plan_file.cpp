@@ -57,11 +57,13 @@ class EntryReader {
         return Read(text, entry_.mode, ParseMode, "mode",
                     "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
       case PlanField::kIp:
-        return Read(text, entry_.ip, ParseIpv4Argument, "ip", kAddress);
+        Read(text, entry_.ip, ParseIpv4Argument, "ip", kAddress);
+        return Usable(false, text, entry_.ip, "ip");
       case PlanField::kMask:
         return Read(text, entry_.mask, ParseIpv4Argument, "mask", kAddress);
       case PlanField::kGateway:
-        return Read(text, entry_.gateway, ParseIpv4Argument, "gateway", kAddress);
+        Read(text, entry_.gateway, ParseIpv4Argument, "gateway", kAddress);
+        return Usable(true, text, entry_.gateway, "gateway");
       case PlanField::kPort:
         return Read(text, entry_.port, ParsePortArgument, "port", kPort);
       case PlanField::kTargetIp:
@@ -73,8 +75,17 @@ class EntryReader {
 
   void Error(const std::string& message) { errors_.push_back({entry_.line, message}); }
 
+  // A module IP or gateway in a range no module can take is refused with the reason.
+  void Usable(bool gateway, const std::string& text, const std::optional<std::uint32_t>& address,
+              const char* key) {
+    if (!address) return;
+    const std::string why = UnusableAddressText(gateway, *address);
+    if (!why.empty()) Error(std::string(key) + " " + Quoted(text) + ": " + why);
+  }
+
  private:
-  static constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
+  static constexpr const char* kAddress =
+      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
   static constexpr const char* kPort = "not a port (a number 0-65535)";
 
   static std::optional<std::uint8_t> ParseMode(std::string_view text) {

@@ -165,6 +165,13 @@ const std::vector<CliCase> kCases = {
        0,
        {R"({"status":"Operation status:Reset successful!","outcome":"completed","confirmed":false})"},
        "note: the module did not answer the reset"}}},
+    // Addresses no module should take are refused before anything is sent.
+    {"SetRefusesUnusableAddresses",
+     {"--modules", "1"},
+     {{{"set", Mac(1), "--ip", "127.0.0.5"}, 2, {}, "--ip \"127.0.0.5\": 127.x.x.x"},
+      {{"set", Mac(1), "--ip", "0.1.2.3"}, 2, {}, "--ip \"0.1.2.3\": 0.x.x.x"},
+      {{"set", Mac(1), "--gateway", "239.1.1.1"}, 2, {}, "--gateway \"239.1.1.1\": 224.0.0.0"},
+      {{"set", Mac(1), "--gateway", "010.1.1.1"}, 2, {}, "without leading zeros"}}},
     {"ReadAnsweredWithLength40",
      {"--fault", "length=40"},
      {{{"get", Mac(1)}, 1, {kReadFailed}},
