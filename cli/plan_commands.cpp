@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "command_support.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
+#include "host/settings_io.h"
 #include "plan_file.h"
 #include "plan_output.h"
 #include "plan_session.h"
@@ -22,23 +23,43 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::atomic<bool> stopRequested{false};
-extern "C" void OnInterrupt(int) { stopRequested = true; }
+extern "C" void OnStopSignal(int) { stopRequested = true; }
 
-// Ctrl-C stops the run within moments; each module then ends as it stands.
-class InterruptStops {
+#ifdef _WIN32
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+
+// Ctrl-C, SIGTERM (timeout, systemd) and SIGHUP (the terminal went away) stop the run within
+// moments: nothing more is sent, what is in flight ends, each module ends as it stands and the
+// summary is still printed. A closed output pipe stops it the same way: SIGPIPE is ignored and the
+// failed write is seen in Line.
+class StopSignals {
  public:
-  InterruptStops() : previous_(std::signal(SIGINT, OnInterrupt)) {}
-  ~InterruptStops() { std::signal(SIGINT, previous_); }
-  InterruptStops(const InterruptStops&) = delete;
-  InterruptStops& operator=(const InterruptStops&) = delete;
+  StopSignals() {
+    for (int s : kStopSignals) previous_.push_back(std::signal(s, OnStopSignal));
+#ifndef _WIN32
+    previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
+#endif
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < previous_.size(); ++i) std::signal(kStopSignals[i], previous_[i]);
+#ifndef _WIN32
+    std::signal(SIGPIPE, previousPipe_);
+#endif
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  void (*previous_)(int);
+  std::vector<void (*)(int)> previous_;
+  void (*previousPipe_)(int) = nullptr;
 };
 
+// One line on stdout, at once. A line that cannot be written (the reader has gone) stops the run.
 void Line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
+  if (std::printf("%s\n", text.c_str()) < 0 || std::fflush(stdout) != 0) stopRequested = true;
 }
 
 void Complain(const std::string& text) {
@@ -64,13 +85,6 @@ std::optional<std::string> ReadText(const std::string& path, std::size_t limit) 
   }
   if (in.bad()) return std::nullopt;
   return text;
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return (std::fclose(f) == 0) && written;
 }
 
 std::string Where(const std::string& path, int line) {
@@ -211,7 +225,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   if (!batch) return exitCode;
   const bool chinese = UseChinese.load();
   const auto started = std::chrono::steady_clock::now();
-  InterruptStops interrupt;
+  StopSignals signals;
   const ApplyResult result = ApplyPlan(
       *batch, *plan, {c.dryRun, c.reset},
       [&](const ModuleReport& r) {
@@ -220,7 +234,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
       stopRequested);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const bool allDone = Count(result.modules).failed.empty();
+  const bool allDone = Count(result.modules).failed.empty() && !stopRequested.load();
   if (asJson) {
     json modules = json::array();
     for (const ModuleReport& r : result.modules) modules.push_back(ReportJson(r, chinese));
@@ -235,7 +249,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   } else {
     Line(Summary(c, result, batch->stats(), seconds));
   }
-  return allDone ? kExitOk : kExitFailed;
+  return allDone && std::ferror(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
 // The backup entry of a module that was read: every field, except a name the code page cannot
@@ -282,7 +296,7 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
     reads.entries.push_back(e);
   }
   const bool chinese = UseChinese.load();
-  InterruptStops interrupt;
+  StopSignals signals;
   const ApplyResult result = ApplyPlan(
       *batch, reads, {true, false},
       [&](const ModuleReport& r) {
@@ -308,13 +322,17 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
       failed += (failed.empty() ? "" : ", ") + FormatMacText(r.mac) + " (" + outcome + ")";
     }
   }
+  // A stopped run is no backup: the old file stays as it was. A new one is written whole to a
+  // temporary file, synced, and renamed over the old one only then.
+  const bool stopped = stopRequested.load() || result.socketError != 0;
+  if (stopped) Complain("backup stopped: " + c.backupPath + " left as it was");
   const bool written =
-      !entries.empty() &&
-      WriteText(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
-  if (!entries.empty() && !written) {
-    Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + ")");
+      !stopped && !entries.empty() &&
+      WriteSettingsBytes(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
+  if (!stopped && !entries.empty() && !written) {
+    Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + "); left as it was");
   }
-  const bool ok = written && failed.empty();
+  const bool ok = written && failed.empty() && std::ferror(stdout) == 0;
   if (asJson) {
     Line(json{{"file", c.backupPath},
               {"modules", std::move(modules)},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -428,6 +429,91 @@ TEST_P(RunLockTest, SecondRunOnTheAdapterNamesTheFirst) {
   EXPECT_EQ(Count(sim->ReadErr(), "write request"), 1);
   EXPECT_EQ(sim->Stop(), 0);
 }
+
+// Ends that must lose neither the report nor the old backup. Module 2 answers reads with another
+// code, so its read is still in flight when module 1's line comes out; then the run is ended.
+struct EndCase {
+  const char* what;
+  std::vector<std::string> args;
+  int signal;  // 0: our end of its stdout is closed instead, as `| head -1` does
+  const char* firstLine;
+  const char* restHas;  // in stdout after the first line
+  const char* errHas;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+class RunEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEndTest, EndsAsCtrlCDoes) {
+  const EndCase& c = GetParam();
+  const PlanRig rig(Link::kLoopback);
+  auto sim = rig.StartSim({"--modules", "2", "--fault", "2:other-code=0x84"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nw-end-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string old = "[\n  {\"mac\": \"02:00:00:00:00:07\"}\n]\n";
+  std::ofstream(dir / "saved.json", std::ios::binary) << old;
+  std::ofstream(dir / "plan.csv", std::ios::binary)
+      << "mac,port\n" + Mac(1) + ",1234\n" + Mac(2) + ",1234\n";
+  std::vector<std::string> argv{NW_CLI_PATH,
+                                "--adapter",
+                                "lo",
+                                "--device-port",
+                                port,
+                                "--local-port",
+                                std::to_string(FreePort()),
+                                "--timeout-ms",
+                                "300"};
+  for (std::string a : c.args) {
+    if (a.rfind("{dir}", 0) == 0) a.replace(0, 5, dir.string());
+    argv.push_back(a);
+  }
+  HelperProcess cli(argv, true);
+  EXPECT_EQ(cli.firstLine().rfind(c.firstLine, 0), 0u) << cli.firstLine();
+  if (c.signal != 0) {
+    cli.Signal(c.signal);
+  } else {
+    cli.CloseOut();
+  }
+  EXPECT_EQ(cli.Wait(std::chrono::seconds(5)), 1);
+  EXPECT_NE(cli.RestOfOut().find(c.restHas), std::string::npos);
+  EXPECT_NE(cli.ReadErr().find(c.errHas), std::string::npos);
+  std::ifstream saved(dir / "saved.json", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), old)
+      << "the old backup must stay byte for byte";
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+const EndCase kEndCases[] = {
+    {"SigtermDuringApply",
+     {"apply", "{dir}/plan.csv"},
+     SIGTERM,
+     "02:00:00:00:00:01 set port",
+     "apply: 2 modules, 1 set",
+     ""},
+    {"SighupDuringApply",
+     {"apply", "{dir}/plan.csv"},
+     SIGHUP,
+     "02:00:00:00:00:01 set port",
+     "02:00:00:00:00:02 stopped",
+     ""},
+    {"OutputPipeClosed", {"apply", "{dir}/plan.csv"}, 0, "02:00:00:00:00:01 set port", "", ""},
+    {"SigtermDuringBackup",
+     {"backup", "{dir}/saved.json"},
+     SIGTERM,
+     "02:00:00:00:00:01 read",
+     "",
+     "backup stopped"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEndTest, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Links, RunLockTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
                          [](const ::testing::TestParamInfo<Link>& info) {
