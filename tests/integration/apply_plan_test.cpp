@@ -515,6 +515,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunEndTest, ::testing::ValuesIn(kEndCases),
                            return std::string(info.param.what);
                          });
 
+// A backup that does not fit on its disk leaves the old file whole: a tmpfs of one page, in a
+// mount namespace of its own, holds the old backup; forty modules' plan does not fit beside it.
+TEST(BackupFullDiskTest, OldFileStaysWhole) {
+  const PlanRig rig(Link::kLoopback);
+  auto sim = rig.StartSim({"--modules", "40"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nw-full-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string old = R"([{"mac":"02:00:00:00:00:07"}])";
+  const std::string script =
+      "mount -t tmpfs -o size=4k tmpfs " + dir.string() + " || exit 99; printf '%s' '" + old +
+      "' > " + dir.string() + "/saved.json; " + NW_CLI_PATH + " --adapter lo --device-port " +
+      port + " --local-port " + std::to_string(FreePort()) + " --timeout-ms 200 backup " +
+      dir.string() + "/saved.json; echo \"exit=$?\"; echo \"old=$(cat " + dir.string() +
+      "/saved.json)\"";
+  const RunResult r = RunProgram({"unshare", "-m", "sh", "-c", script});
+  std::filesystem::remove_all(dir);
+  if (r.exitCode == 99 || r.exitCode < 0)
+    GTEST_SKIP() << "no tmpfs in a mount namespace: " << r.err;
+  EXPECT_NE(r.out.find("exit=1"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("old=" + old + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("saved.json: cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RunLockTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
                          [](const ::testing::TestParamInfo<Link>& info) {
                            return std::string(info.param == Link::kLoopback ? "Loopback"
