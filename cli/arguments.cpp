@@ -51,6 +51,20 @@ std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text) {
   return ParseDottedIpv4(text);
 }
 
+std::string UnusableAddressText(bool gateway, std::uint32_t address) {
+  switch (gateway ? GatewayRange(address) : ModuleIpRange(address)) {
+    case UnusableRange::kThisNetwork:
+      return "0.x.x.x is no host address (a gateway of 0.0.0.0 means none)";
+    case UnusableRange::kLoopback:
+      return "127.x.x.x is a host's own loopback address";
+    case UnusableRange::kMulticast:
+      return "224.0.0.0 and above are multicast, reserved or broadcast, no host address";
+    case UnusableRange::kNone:
+      break;
+  }
+  return "";
+}
+
 std::optional<std::uint16_t> ParsePortArgument(std::string_view text) {
   const auto v = Decimal(text, 5);
   if (!v || *v > 0xFFFF) return std::nullopt;

@@ -15,6 +15,8 @@ std::optional<MacAddress> ParseMacArgument(std::string_view text);
 
 // Dotted IPv4: four decimal numbers 0-255 of one to three digits. First octet in the top byte.
 std::optional<std::uint32_t> ParseIpv4Argument(std::string_view text);
+// Why a module cannot take this IP or gateway, for a message; empty when it can.
+std::string UnusableAddressText(bool gateway, std::uint32_t address);
 
 // A decimal port 0-65535 (one to five digits).
 std::optional<std::uint16_t> ParsePortArgument(std::string_view text);

@@ -1,5 +1,6 @@
 #include "command_support.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "commands.h"
@@ -38,6 +39,37 @@ std::unique_ptr<Session> Start(const GlobalOptions& options) {
     return nullptr;
   }
   return session;
+}
+
+namespace {
+
+std::string Holder(const RunLock& lock) {
+  return lock.holder() > 0 ? "another run (pid " + std::to_string(lock.holder()) + ")"
+                           : std::string("another run");
+}
+
+}  // namespace
+
+std::optional<RunLock> LockAdapter(const AdapterBinding& adapter, std::chrono::milliseconds wait) {
+  const std::string name = adapter.device.empty() ? adapter.ip : adapter.device;
+  RunLock lock = RunLock::Take(name, std::chrono::milliseconds(0));
+  if (lock.state() == RunLock::State::kHeld && wait.count() > 0) {
+    std::fprintf(stderr, "nodewright-cli: adapter %s is in use by %s; waiting up to %lld s\n",
+                 VisibleText(name).c_str(), Holder(lock).c_str(),
+                 static_cast<long long>((wait.count() + 999) / 1000));
+    lock = RunLock::Take(name, wait);
+  }
+  if (lock.state() == RunLock::State::kTaken) return lock;
+  if (lock.state() == RunLock::State::kHeld) {
+    std::fprintf(stderr,
+                 "nodewright-cli: adapter %s is in use by %s; one run at a time writes through "
+                 "an adapter. Try again when it has ended.\n",
+                 VisibleText(name).c_str(), Holder(lock).c_str());
+  } else {
+    std::fprintf(stderr, "nodewright-cli: the run lock %s cannot be made (error %d)\n",
+                 VisibleText(lock.name()).c_str(), lock.error());
+  }
+  return std::nullopt;
 }
 
 void PrintNoAnswerHint(Session& session, const std::string& what) {

@@ -2,9 +2,13 @@
 // session's start and the no-answer hint.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+
+#include "host/run_lock.h"
 
 #include "dialog/status_text.h"
 #include "operations/outcome.h"
@@ -34,6 +38,11 @@ Ending NotStarted(const Outcome& outcome);
 void PrintEnding(const GlobalOptions& options, const Ending& ending);
 // The session with the adapter chosen, or nothing after the usage error was printed.
 std::unique_ptr<Session> Start(const GlobalOptions& options);
+// The adapter's run lock for a run that writes (apply, backup, set), waiting up to `wait` for
+// another run to end (saying so on stderr); nothing after saying on stderr who holds it.
+constexpr std::chrono::milliseconds kRunLockWait{10000};
+std::optional<RunLock> LockAdapter(const AdapterBinding& adapter,
+                                   std::chrono::milliseconds wait = kRunLockWait);
 // On stderr: what did not answer, where, and the usual causes.
 void PrintNoAnswerHint(Session& session, const std::string& what);
 

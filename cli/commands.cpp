@@ -2,6 +2,8 @@
 
 #include "command_support.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -9,8 +11,10 @@
 #include "dialog/text_catalogue.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
+#include "operations/apply_plan.h"
 #include "operations/search.h"
 #include "output.h"
+#include "plan_output.h"
 #include "protocol/codepage.h"
 #include "terminal_text.h"
 
@@ -74,6 +78,32 @@ Ending Read(Session& session, const MacAddress& mac, ReadResult& result) {
       +[](const ReadResult& r) { return r.outcome.code == OutcomeCode::kNoAnswer; });
 }
 
+// A write to a MAC reaches every module that answers as it, so `set` writes only from a read that
+// one module answered: the MAC is read once more through the plans' read, which listens one
+// timeout past the first answer. Nothing when one module holds `block`; else the report that
+// says why not (ambiguous, or a block that changed since the first read).
+std::optional<ModuleReport> SecondModule(Session& session, const MacAddress& mac,
+                                         const ParamsBlock& block, int timeoutMs) {
+  const ExchangeContext& c = session.context();
+  BatchSettings settings;
+  settings.attemptTimeout = std::chrono::milliseconds(timeoutMs);
+  BatchExchange batch({c.adapter, c.localPort, c.devicePort}, settings);
+  ModuleReport report;
+  report.mac = mac;
+  if (const auto failure = batch.Open()) {
+    report.outcome = ApplyOutcome::kSocketError;
+    report.error = failure->error;
+    return report;
+  }
+  PlanEntry entry;
+  entry.mac = mac;
+  const std::atomic<bool> stop{false};
+  report = ApplyPlan(batch, Plan{{entry}}, {true, false}, nullptr, stop).modules.at(0);
+  if (report.outcome == ApplyOutcome::kUnchanged && report.before == block) return std::nullopt;
+  if (report.outcome == ApplyOutcome::kUnchanged) report.outcome = ApplyOutcome::kAmbiguous;
+  return report;
+}
+
 Ending Write(Session& session, const MacAddress& mac, const ParamsBlock& block) {
   WriteResult result;
   return RunAddressed(
@@ -123,6 +153,8 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
 int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChanges& changes) {
   auto session = Start(options);
   if (!session) return kExitUsage;
+  const std::optional<RunLock> lock = LockAdapter(session->context().adapter);
+  if (!lock) return kExitFailed;
   ReadResult read;
   const Ending readEnding = Read(*session, mac, read);
   PrintEnding(options, readEnding);
@@ -137,6 +169,16 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
     }
     const int code = ExitCodeOf(readEnding.outcome);
     return code == kExitOk ? kExitFailed : code;
+  }
+  if (const auto refused = SecondModule(*session, mac, read.config->block, options.timeoutMs)) {
+    const std::string why = ReportLine(*refused, UseChinese.load());
+    std::fprintf(stderr, "nodewright-cli: not written: %s\n", why.c_str());
+    if (options.json) {
+      PrintJson({{"status", readEnding.status},
+                 {"outcome", ApplyOutcomeCode(refused->outcome)},
+                 {"detail", why}});
+    }
+    return kExitFailed;
   }
   ParamsBlock block = read.config->block;
   ApplyChanges(changes, block);

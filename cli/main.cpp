@@ -106,9 +106,20 @@ bool Read(const std::optional<std::string>& text, std::optional<T>& out, Parser 
   return false;
 }
 
+// A module IP or gateway no module can take; false after printing why.
+bool Usable(bool gateway, const std::optional<std::string>& text,
+            const std::optional<std::uint32_t>& address, const char* option) {
+  if (!address) return true;
+  const std::string why = nw::cli::UnusableAddressText(gateway, *address);
+  if (why.empty()) return true;
+  UsageError(std::string(option) + " \"" + *text + "\": " + why);
+  return false;
+}
+
 bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
   using namespace nw::cli;
-  constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
+  constexpr const char* kAddress =
+      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
   constexpr const char* kPort = "not a port (a number 0-65535)";
   const bool chinese = nw::UseChinese.load();
   const auto name = [chinese](const std::string& s) { return ParseModuleNameArgument(s, chinese); };
@@ -124,7 +135,8 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
          Read(t.gateway, c.gateway, ParseIpv4Argument, "--gateway", kAddress) &&
          Read(t.port, c.port, ParsePortArgument, "--port", kPort) &&
          Read(t.targetIp, c.targetIp, ParseIpv4Argument, "--target-ip", kAddress) &&
-         Read(t.targetPort, c.targetPort, ParsePortArgument, "--target-port", kPort);
+         Read(t.targetPort, c.targetPort, ParsePortArgument, "--target-port", kPort) &&
+         Usable(false, t.ip, c.ip, "--ip") && Usable(true, t.gateway, c.gateway, "--gateway");
 }
 
 // The global options' values, or false after saying which one is wrong.

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "command_support.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
+#include "host/settings_io.h"
 #include "plan_file.h"
 #include "plan_output.h"
 #include "plan_session.h"
@@ -21,43 +23,68 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::atomic<bool> stopRequested{false};
-extern "C" void OnInterrupt(int) { stopRequested = true; }
+extern "C" void OnStopSignal(int) { stopRequested = true; }
 
-// Ctrl-C stops the run within moments; each module then ends as it stands.
-class InterruptStops {
+#ifdef _WIN32
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+
+// Ctrl-C, SIGTERM (timeout, systemd) and SIGHUP (the terminal went away) stop the run within
+// moments: nothing more is sent, what is in flight ends, each module ends as it stands and the
+// summary is still printed. A closed output pipe stops it the same way: SIGPIPE is ignored and the
+// failed write is seen in Line.
+class StopSignals {
  public:
-  InterruptStops() : previous_(std::signal(SIGINT, OnInterrupt)) {}
-  ~InterruptStops() { std::signal(SIGINT, previous_); }
-  InterruptStops(const InterruptStops&) = delete;
-  InterruptStops& operator=(const InterruptStops&) = delete;
+  StopSignals() {
+    for (int s : kStopSignals) previous_.push_back(std::signal(s, OnStopSignal));
+#ifndef _WIN32
+    previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
+#endif
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < previous_.size(); ++i) std::signal(kStopSignals[i], previous_[i]);
+#ifndef _WIN32
+    std::signal(SIGPIPE, previousPipe_);
+#endif
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  void (*previous_)(int);
+  std::vector<void (*)(int)> previous_;
+  void (*previousPipe_)(int) = nullptr;
 };
 
+// One line on stdout, at once. A line that cannot be written (the reader has gone) stops the run.
 void Line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
+  if (std::printf("%s\n", text.c_str()) < 0 || std::fflush(stdout) != 0) stopRequested = true;
 }
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
 }
 
-std::optional<std::string> ReadText(const std::string& path) {
+// A plan is bounded: a site's plan is far smaller, and /dev/zero or a wrong file must end in a
+// message, not in all the memory there is.
+constexpr std::size_t kMaxPlanBytes = 16u << 20;
+constexpr std::size_t kMaxPlanModules = 65535;
+// Problems printed at most; the rest are counted.
+constexpr std::size_t kMaxProblemsShown = 100;
+
+// The file's text, at most `limit` + 1 bytes of it (so that "more" can be told).
+std::optional<std::string> ReadText(const std::string& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  std::vector<char> chunk(64 * 1024);
+  while (text.size() <= limit && in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return (std::fclose(f) == 0) && written;
+  return text;
 }
 
 std::string Where(const std::string& path, int line) {
@@ -66,16 +93,30 @@ std::string Where(const std::string& path, int line) {
 
 // The plan read and checked; nothing after printing every problem.
 std::optional<Plan> LoadPlan(const std::string& path) {
-  const auto text = ReadText(path);
+  const auto text = ReadText(path, kMaxPlanBytes);
   if (!text) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
     return std::nullopt;
   }
+  if (text->size() > kMaxPlanBytes) {
+    std::fprintf(stderr, "%s: too large (a plan is at most 16 MiB)\n", VisibleText(path).c_str());
+    return std::nullopt;
+  }
   PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), UseChinese.load());
-  for (const PlanFileError& e : contents.errors) {
+  for (std::size_t i = 0; i < contents.errors.size() && i < kMaxProblemsShown; ++i) {
+    const PlanFileError& e = contents.errors[i];
     std::fprintf(stderr, "%s: %s\n", Where(path, e.line).c_str(), VisibleText(e.message).c_str());
   }
+  if (contents.errors.size() > kMaxProblemsShown) {
+    std::fprintf(stderr, "%s: %zu more problems\n", VisibleText(path).c_str(),
+                 contents.errors.size() - kMaxProblemsShown);
+  }
   if (!contents.errors.empty()) return std::nullopt;
+  if (contents.plan.entries.size() > kMaxPlanModules) {
+    std::fprintf(stderr, "%s: too large (%zu modules; a plan is at most 65,535)\n",
+                 VisibleText(path).c_str(), contents.plan.entries.size());
+    return std::nullopt;
+  }
   const std::vector<PlanProblem> problems = CheckPlan(contents.plan);
   for (const PlanProblem& p : problems) {
     std::fprintf(stderr, "%s: %s\n", Where(path, p.line).c_str(), DescribeProblem(p).c_str());
@@ -93,14 +134,20 @@ BatchSettings Settings(const PlanCommands& c, const GlobalOptions& o) {
 }
 
 // The batch on the options' adapter, opened; nothing after printing why (and the exit code).
+// The adapter's run lock is taken first and kept in `lock` for the run.
 std::unique_ptr<BatchExchange> OpenBatch(const PlanCommands& c, const GlobalOptions& o,
-                                         int& exitCode) {
+                                         int& exitCode, std::optional<RunLock>& lock) {
   std::string why;
   EndpointError error = EndpointError::kNone;
   const auto endpoint = ResolveEndpoint(o, why, error);
   if (!endpoint) {
     Complain(why);
     exitCode = error == EndpointError::kUsage ? kExitUsage : kExitFailed;
+    return nullptr;
+  }
+  lock = LockAdapter(endpoint->adapter, std::chrono::milliseconds(c.lockWaitMs));
+  if (!lock) {
+    exitCode = kExitFailed;
     return nullptr;
   }
   auto batch = std::make_unique<BatchExchange>(*endpoint, Settings(c, o));
@@ -173,11 +220,12 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const auto plan = LoadPlan(c.planPath);
   if (!plan) return kExitUsage;
   int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
+  std::optional<RunLock> lock;
+  auto batch = OpenBatch(c, o, exitCode, lock);
   if (!batch) return exitCode;
   const bool chinese = UseChinese.load();
   const auto started = std::chrono::steady_clock::now();
-  InterruptStops interrupt;
+  StopSignals signals;
   const ApplyResult result = ApplyPlan(
       *batch, *plan, {c.dryRun, c.reset},
       [&](const ModuleReport& r) {
@@ -186,7 +234,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
       stopRequested);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const bool allDone = Count(result.modules).failed.empty();
+  const bool allDone = Count(result.modules).failed.empty() && !stopRequested.load();
   if (asJson) {
     json modules = json::array();
     for (const ModuleReport& r : result.modules) modules.push_back(ReportJson(r, chinese));
@@ -201,7 +249,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   } else {
     Line(Summary(c, result, batch->stats(), seconds));
   }
-  return allDone ? kExitOk : kExitFailed;
+  return allDone && std::ferror(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
 // The backup entry of a module that was read: every field, except a name the code page cannot
@@ -237,16 +285,18 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
     return kExitFailed;
   }
   int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
+  std::optional<RunLock> lock;
+  auto batch = OpenBatch(c, o, exitCode, lock);
   if (!batch) return exitCode;
   Plan reads;
   for (const FoundModule& m : found.modules) {
+    if (found.sharedMacs.count(m.mac) != 0) continue;  // not one module: left out, named below
     PlanEntry e;
     e.mac = m.mac;
     reads.entries.push_back(e);
   }
   const bool chinese = UseChinese.load();
-  InterruptStops interrupt;
+  StopSignals signals;
   const ApplyResult result = ApplyPlan(
       *batch, reads, {true, false},
       [&](const ModuleReport& r) {
@@ -257,6 +307,12 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   std::vector<PlanEntry> entries;
   json modules = json::array();
   std::string failed;
+  for (const auto& [mac, answers] : found.sharedMacs) {
+    std::string ips;
+    for (const FoundModule& a : answers) ips += (ips.empty() ? "" : " and ") + VisibleText(a.ip);
+    modules.push_back({{"mac", FormatMacText(mac)}, {"outcome", "ambiguous"}, {"detail", ips}});
+    failed += (failed.empty() ? "" : ", ") + FormatMacText(mac) + " (ambiguous: " + ips + ")";
+  }
   for (const ModuleReport& r : result.modules) {
     const char* outcome = r.before ? "read" : ApplyOutcomeCode(r.outcome);
     modules.push_back({{"mac", FormatMacText(r.mac)}, {"outcome", outcome}});
@@ -266,13 +322,17 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
       failed += (failed.empty() ? "" : ", ") + FormatMacText(r.mac) + " (" + outcome + ")";
     }
   }
+  // A stopped run is no backup: the old file stays as it was. A new one is written whole to a
+  // temporary file, synced, and renamed over the old one only then.
+  const bool stopped = stopRequested.load() || result.socketError != 0;
+  if (stopped) Complain("backup stopped: " + c.backupPath + " left as it was");
   const bool written =
-      !entries.empty() &&
-      WriteText(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
-  if (!entries.empty() && !written) {
-    Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + ")");
+      !stopped && !entries.empty() &&
+      WriteSettingsBytes(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
+  if (!stopped && !entries.empty() && !written) {
+    Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + "); left as it was");
   }
-  const bool ok = written && failed.empty();
+  const bool ok = written && failed.empty() && std::ferror(stdout) == 0;
   if (asJson) {
     Line(json{{"file", c.backupPath},
               {"modules", std::move(modules)},
@@ -281,8 +341,9 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
              .dump(-1, ' ', false, json::error_handler_t::replace));
   } else {
     Line("backup: " + std::to_string(written ? entries.size() : 0) + " of " +
-         std::to_string(result.modules.size()) + " modules written to " + c.backupPath);
-    if (!failed.empty()) Line("not read: " + failed);
+         std::to_string(result.modules.size() + found.sharedMacs.size()) + " modules written to " +
+         c.backupPath);
+    if (!failed.empty()) Line("left out: " + failed);
   }
   return ok ? kExitOk : kExitFailed;
 }
@@ -302,6 +363,7 @@ void AddPlanSubcommands(CLI::App& app, PlanCommands& c) {
     sub->add_flag("--json", c.json, "One JSON document on stdout");
     sub->add_option("--in-flight", c.inFlight)->group("")->check(CLI::Range(1, 4096));
     sub->add_option("--rate", c.rate)->group("")->check(CLI::Range(1, 1000000));
+    sub->add_option("--lock-wait-ms", c.lockWaitMs)->group("")->check(CLI::Range(0, 3600000));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "command_support.h"
 #include "session.h"
 
 namespace nw::cli {
@@ -19,6 +20,7 @@ struct PlanCommands {
   bool json = false;  // --json after the subcommand, as well as before it
   int inFlight = 64;  // requests outstanding at most (hidden: for benchmarks)
   int rate = 2000;    // requests a second at most (hidden: for benchmarks)
+  int lockWaitMs = static_cast<int>(kRunLockWait.count());  // for another run (hidden: tests)
 };
 
 void AddPlanSubcommands(CLI::App& app, PlanCommands& commands);

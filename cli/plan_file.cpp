@@ -22,6 +22,17 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// A value from the file, quoted for a message: a long one is cut to a readable length (at a
+// character's start), so a huge cell cannot flood the terminal.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) +
+         " bytes)";
+}
+
 // Collects the values of one entry; each problem is recorded with the entry's line.
 class EntryReader {
  public:
@@ -31,7 +42,8 @@ class EntryReader {
   void Mac(const std::optional<std::string>& text) {
     if (!text || text->empty()) return Error("no mac");
     const auto mac = ParseMacArgument(*text);
-    if (!mac) return Error("mac \"" + *text + "\": six two-digit hex numbers joined by ':' or '-'");
+    if (!mac)
+      return Error("mac " + Quoted(*text) + ": six two-digit hex numbers joined by ':' or '-'");
     entry_.mac = *mac;
   }
 
@@ -45,11 +57,13 @@ class EntryReader {
         return Read(text, entry_.mode, ParseMode, "mode",
                     "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
       case PlanField::kIp:
-        return Read(text, entry_.ip, ParseIpv4Argument, "ip", kAddress);
+        Read(text, entry_.ip, ParseIpv4Argument, "ip", kAddress);
+        return Usable(false, text, entry_.ip, "ip");
       case PlanField::kMask:
         return Read(text, entry_.mask, ParseIpv4Argument, "mask", kAddress);
       case PlanField::kGateway:
-        return Read(text, entry_.gateway, ParseIpv4Argument, "gateway", kAddress);
+        Read(text, entry_.gateway, ParseIpv4Argument, "gateway", kAddress);
+        return Usable(true, text, entry_.gateway, "gateway");
       case PlanField::kPort:
         return Read(text, entry_.port, ParsePortArgument, "port", kPort);
       case PlanField::kTargetIp:
@@ -61,8 +75,17 @@ class EntryReader {
 
   void Error(const std::string& message) { errors_.push_back({entry_.line, message}); }
 
+  // A module IP or gateway in a range no module can take is refused with the reason.
+  void Usable(bool gateway, const std::string& text, const std::optional<std::uint32_t>& address,
+              const char* key) {
+    if (!address) return;
+    const std::string why = UnusableAddressText(gateway, *address);
+    if (!why.empty()) Error(std::string(key) + " " + Quoted(text) + ": " + why);
+  }
+
  private:
-  static constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
+  static constexpr const char* kAddress =
+      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
   static constexpr const char* kPort = "not a port (a number 0-65535)";
 
   static std::optional<std::uint8_t> ParseMode(std::string_view text) {
@@ -75,18 +98,18 @@ class EntryReader {
   void Read(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
             const char* expected) {
     out = parse(text);
-    if (!out) Error(std::string(key) + " \"" + text + "\": " + expected);
+    if (!out) Error(std::string(key) + " " + Quoted(text) + ": " + expected);
   }
 
   void Name(const std::string& text) {
     const auto bytes = Utf8ToModuleBytes(text, ModuleCodePage(chinese_));
     const std::string codePage = CodePageName(ModuleCodePage(chinese_));
     if (!bytes) {
-      return Error("name \"" + text + "\": holds characters that " + codePage +
+      return Error("name " + Quoted(text) + ": holds characters that " + codePage +
                    " (the module code page) does not have");
     }
     if (bytes->size() > kNameSize) {
-      return Error("name \"" + text + "\": " + std::to_string(bytes->size()) + " bytes in " +
+      return Error("name " + Quoted(text) + ": " + std::to_string(bytes->size()) + " bytes in " +
                    codePage + ", at most 21");
     }
     entry_.name = *bytes;
@@ -106,7 +129,7 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
   for (const std::string& cell : header.cells) {
     const std::string key = Lower(cell);
     if (++seen[key] == 2) {
-      errors.push_back({header.line, "column \"" + cell + "\" appears twice"});
+      errors.push_back({header.line, "column " + Quoted(cell) + " appears twice"});
       ok = false;
     }
     if (key == kMacKey) {
@@ -115,8 +138,8 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
     }
     const auto field = PlanFieldFromKey(key);
     if (!field) {
-      errors.push_back({header.line, "unknown column \"" + cell +
-                                         "\" (mac, name, mode, ip, mask, gateway, port, "
+      errors.push_back({header.line, "unknown column " + Quoted(cell) +
+                                         " (mac, name, mode, ip, mask, gateway, port, "
                                          "target_ip, target_port)"});
       ok = false;
     }
@@ -229,12 +252,12 @@ void ReadJsonEntry(const json& object, int line, const std::map<std::string, int
     const std::string text = JsonValueText(value, ok);
     const auto field = PlanFieldFromKey(key);
     if (!ok) {
-      reader.Error("\"" + key + "\": must be text or a whole number");
+      reader.Error(Quoted(key) + ": must be text or a whole number");
     } else if (key == kMacKey) {
       mac = text;
     } else if (!field) {
-      reader.Error("unknown key \"" + key +
-                   "\" (mac, name, mode, ip, mask, gateway, port, target_ip, target_port)");
+      reader.Error("unknown key " + Quoted(key) +
+                   " (mac, name, mode, ip, mask, gateway, port, target_ip, target_port)");
     } else {
       reader.Field(*field, text);
     }
@@ -256,7 +279,11 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
       lines.objects.push_back(position.TokenLine());
       lines.keys.emplace_back();
     } else if (depth == 2 && event == json::parse_event_t::key && !lines.keys.empty()) {
-      lines.keys.back().emplace(parsed.get<std::string>(), position.TokenLine());
+      // The parser keeps the last of a repeated key: a plan that says two things is refused.
+      const std::string key = parsed.get<std::string>();
+      if (!lines.keys.back().emplace(key, position.TokenLine()).second) {
+        out.errors.push_back({position.TokenLine(), "key given twice: " + Quoted(key)});
+      }
     }
     return true;
   };
@@ -273,7 +300,7 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
     return out;
   }
   if (!document.is_array()) {
-    out.errors.push_back({1, "a JSON plan is a list of objects, one per module"});
+    out.errors.insert(out.errors.begin(), {1, "a JSON plan is a list of objects, one per module"});
     return out;
   }
   for (std::size_t i = 0; i < document.size(); ++i) {

@@ -45,6 +45,18 @@ const char* AddressProblemText(AddressProblem p) {
   return "";
 }
 
+// "answered twice, not alike: ip 192.168.1.101 from 192.168.1.101, ip 192.168.1.200 from ..."
+std::string AnswersText(const std::vector<AnswerSeen>& answers) {
+  std::string out = "answered twice, not alike (two modules with one MAC?):";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const AnswerSeen& a = answers[i];
+    out += i == 0 ? " " : ", ";
+    out += a.moduleIp ? "ip " + FormatIpv4(*a.moduleIp) : std::string("no whole block");
+    out += " from " + FormatIpv4(a.from);
+  }
+  return out;
+}
+
 std::string Detail(const ModuleReport& r, bool chinese) {
   switch (r.outcome) {
     case ApplyOutcome::kSet:
@@ -64,6 +76,8 @@ std::string Detail(const ModuleReport& r, bool chinese) {
       if (!r.readBack) return "the read-back was not a whole configuration";
       return "read back: " +
              Differences(ChangedFields(*r.planned, *r.readBack), *r.planned, *r.readBack, chinese);
+    case ApplyOutcome::kAmbiguous:
+      return AnswersText(r.answers);
     case ApplyOutcome::kSocketError:
       return "error " + std::to_string(r.error);
     default:

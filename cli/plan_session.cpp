@@ -1,7 +1,7 @@
 #include "plan_session.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "dialog/status_text.h"
 #include "dialog/text_catalogue.h"
@@ -41,11 +41,14 @@ SearchResult FindModules(const GlobalOptions& options) {
     result.usageError = true;
     return result;
   }
-  std::set<MacAddress> seen;
+  std::map<MacAddress, std::vector<FoundModule>> seen;  // every different answer of a MAC
   SearchEvents events;
   events.found = [&](std::vector<FoundModule>&& batch) {
     for (FoundModule& m : batch) {
-      if (seen.insert(m.mac).second) result.modules.push_back(std::move(m));
+      std::vector<FoundModule>& answers = seen[m.mac];
+      if (std::find(answers.begin(), answers.end(), m) != answers.end()) continue;
+      answers.push_back(m);
+      if (answers.size() == 1) result.modules.push_back(std::move(m));
     }
   };
   events.done = [&](const Outcome& outcome) {
@@ -60,6 +63,9 @@ SearchResult FindModules(const GlobalOptions& options) {
     session.WaitUntilIdle();
   }
   std::fprintf(stderr, "%s\n", result.status.c_str());
+  for (auto& [mac, answers] : seen) {
+    if (answers.size() > 1) result.sharedMacs.emplace(mac, std::move(answers));
+  }
   return result;
 }
 

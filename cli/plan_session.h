@@ -2,6 +2,7 @@
 // global options name, and the search that finds the modules to back up.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::
 
 struct SearchResult {
   std::vector<FoundModule> modules;  // in arrival order, each MAC once
-  std::string status;                // the search's last Status line
-  bool usageError = false;           // bad adapter or ports: nothing was sent
+  // MACs that answered with more than one IP or name: two modules, which a write would both reach.
+  // Each with every different answer, in arrival order.
+  std::map<MacAddress, std::vector<FoundModule>> sharedMacs;
+  std::string status;       // the search's last Status line
+  bool usageError = false;  // bad adapter or ports: nothing was sent
 };
 
 // The search of `nodewright-cli search`; its Status lines go to stderr.

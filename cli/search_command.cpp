@@ -37,6 +37,7 @@ std::vector<std::string> ConflictCodes(const ModuleConflicts& c) {
   if (c.sharedWith > 0) codes.emplace_back("shared_ip");
   if (c.outsideSubnet) codes.emplace_back("outside_subnet");
   if (c.unreadableIp) codes.emplace_back("unreadable_ip");
+  if (c.sharedMac) codes.emplace_back("shared_mac");
   return codes;
 }
 

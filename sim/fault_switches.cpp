@@ -24,10 +24,12 @@ constexpr KindRule kKinds[] = {
     {"other-code", false, ValueForm::kNumber, 255},
     {"delay", true, ValueForm::kNumber, 60 * 60 * 1000},
     {"ip", true, ValueForm::kAddress, 0},
+    {"mac-of", true, ValueForm::kNumber, kMaxModules},
 };
 
 constexpr const char* kKindList =
-    "silent, duplicate, bad-echo, oversized, length=N, other-code[=N], delay=MS, ip=A.B.C.D";
+    "silent, duplicate, bad-echo, oversized, length=N, other-code[=N], delay=MS, ip=A.B.C.D, "
+    "mac-of=N";
 constexpr const char* kEveryPrefix = "every=";
 
 // A whole unsigned number in decimal, hex (0x..) or octal; nothing for anything else.
@@ -144,6 +146,7 @@ void ApplyFaultSwitch(const FaultSwitch& fault, ModuleFaults& faults) {
   if (k == "length") faults.lengthByte = static_cast<std::uint8_t>(*fault.value);
   if (k == "delay") faults.delayMs = static_cast<int>(*fault.value);
   if (k == "ip") faults.ip = *fault.value;
+  if (k == "mac-of") faults.macOf = *fault.value;
   // 0 stands for "a code this request never gets": chosen per request by the module.
   if (k == "other-code") faults.otherCode = static_cast<std::uint8_t>(fault.value.value_or(0));
 }

@@ -20,13 +20,15 @@ struct ModuleFaults {
   std::optional<std::uint8_t> otherCode;   // answers carry this command code instead
   int delayMs = 0;                         // wait before answering
   std::optional<std::uint32_t> ip;         // starts with this IP instead of its own
+  std::optional<std::uint32_t> macOf;      // answers as module N's MAC (two modules, one MAC)
 };
 
 // One "--fault" switch: "[WHICH:]KIND[=VALUE]". WHICH is a module's place in the simulator
 // (1 = first) or "every=N" for every Nth module (N, 2N, 3N, ...); without it the fault applies to
 // every module. Kinds: silent, duplicate, bad-echo, oversized, length=N, other-code=N (any base C
 // accepts: 0x84, 132; without a value the code a module never sends for that request), delay=MS,
-// ip=A.B.C.D (the module starts with that IP, so two modules can share one).
+// ip=A.B.C.D (the module starts with that IP, so two modules can share one), mac-of=N (the module
+// answers as module N's MAC, so two modules share one).
 struct FaultSwitch {
   std::uint32_t module = 0;  // one module; 0: see `every`
   std::uint32_t every = 0;   // every Nth module; 0 (and module 0): every module

@@ -60,7 +60,8 @@ void AddOptions(CLI::App& app, SimOptions& o, std::vector<std::string>& faults, 
   app.add_option("--fault", faults,
                  "[WHICH:]KIND[=VALUE], repeatable. Kinds: silent, duplicate, bad-echo, "
                  "oversized, length=N, other-code[=N], delay=MS, ip=A.B.C.D (the module starts "
-                 "with that IP: give two modules one to make them share it). WHICH is a module's "
+                 "with that IP: give two modules one to make them share it), mac-of=N (the module "
+                 "answers as module N's MAC). WHICH is a module's "
                  "place in this simulator (1 = first) or every=N for every Nth module (N, 2N, "
                  "...); without it every module gets the fault. Examples: 7:silent, "
                  "every=100:silent, 2:ip=192.168.1.101");

@@ -101,8 +101,9 @@ void Simulator::Handle(const ReceivedDatagram& d) {
   const auto now = Clock::now();
   if (d.packet.command() == CMD_SEARCH) {
     for (VirtualModule& m : modules_) answers += Schedule(m, d, to, now);
-  } else if (const auto it = byMac_.find(MacKey(d.packet.mac())); it != byMac_.end()) {
-    answers = Schedule(modules_[it->second], d, to, now);
+  } else {
+    const auto [first, last] = byMac_.equal_range(MacKey(d.packet.mac()));
+    for (auto it = first; it != last; ++it) answers += Schedule(modules_[it->second], d, to, now);
   }
   if (options_.foreignIntervalMs > 0 && !foreignTarget_) {
     foreignTarget_ = Outgoing{ForeignDatagram(), to, d.fromPort};

@@ -49,7 +49,7 @@ class Simulator {
   SimOptions options_;
   std::vector<VirtualModule> modules_;
   // Each module's place by its MAC: an addressed request costs one lookup, not one per module.
-  std::unordered_map<std::uint64_t, std::size_t> byMac_;
+  std::unordered_multimap<std::uint64_t, std::size_t> byMac_;  // mac-of: one MAC, two modules
   UdpSocket socket_;
   std::multimap<Clock::time_point, Outgoing> due_;  // equal times keep their order
   // Where foreign datagrams go: the last requester, once there has been one.

@@ -52,12 +52,14 @@ bool IsRequest(const ModulePacket& packet) {
 }
 
 VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(faults) {
+  const auto macNumber =
+      static_cast<int>(faults_.macOf.value_or(static_cast<std::uint32_t>(number)));
   mac_ = {0x02,
           0x00,
           0x00,
           0x00,
-          static_cast<std::uint8_t>((number >> 8) & 0xFF),
-          static_cast<std::uint8_t>(number & 0xFF)};
+          static_cast<std::uint8_t>((macNumber >> 8) & 0xFF),
+          static_cast<std::uint8_t>(macNumber & 0xFF)};
   ModuleParams config = DefaultConfig(number);
   if (faults_.ip) config.moduleIp = *faults_.ip;
   ModulePacket p;

@@ -44,6 +44,7 @@ std::string ConflictText(const ModuleConflicts& c) {
   if (c.sharedWith > 0) add(TextId::WarningSharedIp);
   if (c.outsideSubnet) add(TextId::WarningOutsideSubnet);
   if (c.unreadableIp) add(TextId::WarningUnreadableIp);
+  if (c.sharedMac) add(TextId::WarningSharedMac);
   return text;
 }
 

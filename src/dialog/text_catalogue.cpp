@@ -75,6 +75,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(TextId::kCount)> kTexts = {
      "此IP地址不在适配器的子网内：广播能找到该模块，但从此适配器无法按其IP访问。"},
     {"This IP text is not an IPv4 address.", "此IP文本不是IPv4地址。"},
     {"Read config.ini failed, default parameters shown", "读取config.ini失败,显示默认参数"},
+    {"Another module answered with the same MAC address: a write to it would reach both.",
+     "另有模块使用相同的MAC地址：对它的写入会同时到达两个模块。"},
 }};
 
 // The first non-empty of the three variables decides, as the C library does.

@@ -70,6 +70,7 @@ enum class TextId {
   WarningUnreadableIp,
   // config.ini is there but could not be read at start
   SettingsUnreadable,
+  WarningSharedMac,
   kCount
 };
 

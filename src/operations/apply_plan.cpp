@@ -1,5 +1,6 @@
 #include "apply_plan.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace nw {
@@ -7,11 +8,25 @@ namespace {
 
 constexpr std::size_t kWholeAnswer = offset::kBody + kParamsSize;  // 66 bytes
 
-enum class Step : std::uint8_t { kRead, kWrite, kVerify, kReset, kDone };
+// kVerify reads back after a write (or after a write met silence); kConfirm reads once more, after
+// a quiet time, when that read-back differed.
+enum class Step : std::uint8_t { kRead, kWrite, kVerify, kConfirm, kReset, kDone };
 
 // An answer that carries a whole configuration block. The batch has matched the code and MAC.
 bool CarriesWholeBlock(const ReceivedDatagram& d) {
   return d.size >= kWholeAnswer && d.packet.length() == kParamsSize;
+}
+
+std::optional<ParamsBlock> WholeBlockOf(const ReceivedDatagram& d) {
+  if (!CarriesWholeBlock(d)) return std::nullopt;
+  return ParamsBlockOf(d.packet);
+}
+
+AnswerSeen Seen(const ReceivedDatagram& d) {
+  AnswerSeen seen;
+  seen.from = d.fromIp;
+  if (const auto block = WholeBlockOf(d)) seen.moduleIp = DecodeBlock(*block).moduleIp;
+  return seen;
 }
 
 struct ModuleRun {
@@ -19,14 +34,16 @@ struct ModuleRun {
   Step step = Step::kRead;
   ModuleReport report;
   std::optional<ModulePacket> write;  // built once, from the completed read
+  bool echoMissing = false;           // the last write drew no echo
 };
 
 // The plan as a batch client: one step per module at a time, follow-up steps before new reads so
 // modules finish early and in about the order they started.
 class PlanRun : public BatchClient {
  public:
-  PlanRun(const Plan& plan, const ApplyOptions& options, const ModuleFinished& onFinished)
-      : options_(options), onFinished_(onFinished) {
+  PlanRun(const Plan& plan, const ApplyOptions& options, const ModuleFinished& onFinished,
+          int maxWrites)
+      : options_(options), onFinished_(onFinished), maxWrites_(maxWrites) {
     modules_.resize(plan.entries.size());
     for (std::size_t i = 0; i < modules_.size(); ++i) {
       modules_[i].entry = &plan.entries[i];
@@ -45,7 +62,10 @@ class PlanRun : public BatchClient {
     } else {
       return std::nullopt;
     }
-    if (modules_[index].step == Step::kWrite) modules_[index].report.written = true;
+    if (modules_[index].step == Step::kWrite) {
+      modules_[index].report.written = true;
+      ++modules_[index].report.writes;
+    }
     return RequestFor(index);
   }
 
@@ -54,11 +74,12 @@ class PlanRun : public BatchClient {
     if (r.status != BatchStatus::kAnswered) return Unanswered(m, r);
     switch (m.step) {
       case Step::kRead:
-        return AfterRead(m, r.tag, r.reply);
+        return AfterRead(m, r.tag, r);
       case Step::kWrite:
         return AfterWrite(m, r.tag, r.reply);
       case Step::kVerify:
-        return AfterVerify(m, r.tag, r.reply);
+      case Step::kConfirm:
+        return AfterReadBack(m, r.tag, r.reply);
       case Step::kReset:
         return Finish(m, ApplyOutcome::kSet);
       case Step::kDone:
@@ -85,6 +106,7 @@ class PlanRun : public BatchClient {
     switch (m.step) {
       case Step::kWrite:
         r.packet = *m.write;
+        r.maxSends = 1;  // silence is met with a read, not with a second write
         break;
       case Step::kReset:
         r.packet = BuildRequest(CMD_RESET, m.report.mac);
@@ -92,6 +114,8 @@ class PlanRun : public BatchClient {
         break;
       default:
         r.packet = BuildRequest(CMD_GET_CONFIG, m.report.mac);
+        r.listen = m.step == Step::kRead;         // a write is made only from one module's answer
+        r.afterQuiet = m.step == Step::kConfirm;  // a stray answer has had its time to pass
         break;
     }
     return r;
@@ -102,7 +126,12 @@ class PlanRun : public BatchClient {
     followUps_.push_back(index);
   }
 
-  void AfterRead(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
+  void AfterRead(ModuleRun& m, std::size_t index, const BatchResult& r) {
+    const ReceivedDatagram& reply = r.reply;
+    if (r.conflicting) {
+      m.report.answers = {Seen(reply), Seen(*r.conflicting)};
+      return Finish(m, ApplyOutcome::kAmbiguous);
+    }
     if (!CarriesWholeBlock(reply)) return Finish(m, ApplyOutcome::kReadFailed);
     const ParamsBlock before = ParamsBlockOf(reply.packet);
     const ParamsBlock planned = ApplyEntry(*m.entry, before);
@@ -122,19 +151,32 @@ class PlanRun : public BatchClient {
     Next(m, index, Step::kWrite);
   }
 
+  // The echo carries length 42 and, whole, the block sent.
   void AfterWrite(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
-    if (reply.size < kWholeAnswer || ParamsBlockOf(reply.packet) != *m.report.planned) {
-      return Finish(m, ApplyOutcome::kWriteFailed);
-    }
+    if (WholeBlockOf(reply) != m.report.planned) return Finish(m, ApplyOutcome::kWriteFailed);
+    m.echoMissing = false;
     Next(m, index, Step::kVerify);
   }
 
-  void AfterVerify(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
-    const bool whole = CarriesWholeBlock(reply);
-    if (!whole || ParamsBlockOf(reply.packet) != *m.report.planned) {
-      if (whole) m.report.readBack = ParamsBlockOf(reply.packet);
-      return Finish(m, ApplyOutcome::kVerifyFailed);
+  // The block is believed only when two reads a quiet time apart both differ: one stray answer
+  // (a late repeat of the first read's) decides nothing. After a write that drew no echo, a module
+  // still holding what it held is written again, up to the number of sends a request gets.
+  void AfterReadBack(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
+    const std::optional<ParamsBlock> held = WholeBlockOf(reply);
+    if (held == m.report.planned) {
+      m.report.readBack.reset();
+      return Verified(m, index);
     }
+    m.report.readBack = held;
+    if (m.step == Step::kVerify) return Next(m, index, Step::kConfirm);
+    if (m.echoMissing && held == m.report.before) {
+      if (m.report.writes < maxWrites_) return Next(m, index, Step::kWrite);
+      return Finish(m, ApplyOutcome::kWriteUnanswered);
+    }
+    Finish(m, ApplyOutcome::kVerifyFailed);
+  }
+
+  void Verified(ModuleRun& m, std::size_t index) {
     if (options_.reset) return Next(m, index, Step::kReset);
     Finish(m, ApplyOutcome::kSet);
   }
@@ -150,9 +192,11 @@ class PlanRun : public BatchClient {
       case Step::kRead:
         return Finish(m, ApplyOutcome::kNoAnswer);
       case Step::kWrite:
-        return Finish(m, ApplyOutcome::kWriteUnanswered);
+        m.echoMissing = true;  // did it arrive? A read tells
+        return Next(m, r.tag, Step::kVerify);
       default:
-        return Finish(m, ApplyOutcome::kVerifyUnanswered);
+        return Finish(
+            m, m.echoMissing ? ApplyOutcome::kWriteUnanswered : ApplyOutcome::kVerifyUnanswered);
     }
   }
 
@@ -164,6 +208,7 @@ class PlanRun : public BatchClient {
 
   const ApplyOptions options_;
   const ModuleFinished& onFinished_;
+  const int maxWrites_;
   std::vector<ModuleRun> modules_;
   std::deque<std::size_t> followUps_;
   std::size_t nextRead_ = 0;
@@ -183,6 +228,8 @@ const char* ApplyOutcomeCode(ApplyOutcome outcome) {
       return "no_answer";
     case ApplyOutcome::kReadFailed:
       return "read_failed";
+    case ApplyOutcome::kAmbiguous:
+      return "ambiguous";
     case ApplyOutcome::kAddressRefused:
       return "address_refused";
     case ApplyOutcome::kWriteUnanswered:
@@ -210,7 +257,7 @@ bool IsSuccess(ApplyOutcome outcome) {
 
 ApplyResult ApplyPlan(BatchExchange& batch, const Plan& plan, const ApplyOptions& options,
                       const ModuleFinished& onFinished, const std::atomic<bool>& stop) {
-  PlanRun run(plan, options, onFinished);
+  PlanRun run(plan, options, onFinished, 1 + std::max(0, batch.settings().retries));
   ApplyResult result;
   result.socketError = batch.Run(run, stop);
   result.modules = run.Reports();

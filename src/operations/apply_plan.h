@@ -2,8 +2,11 @@
 // fields only, written, its echo checked, read back and compared, and reset when asked.
 //
 // Never-write rules: a module is written only from a read that completed (reply code 0x82, its
-// MAC, length byte 42 and a datagram of at least 66 bytes), at most once, with one block; a retry
-// sends the same bytes again. A module that already holds the plan is not written.
+// MAC, length byte 42 and a datagram of at least 66 bytes) and that one module answered (no other
+// answer, with other bytes or from another sender, within one timeout), with one block. A write
+// whose echo does not come is sent again only after a read shows the module still holds what it
+// held. A read-back that differs is read once more, after a quiet time, before it is believed. A
+// module that already holds the plan is not written.
 #pragma once
 
 #include <atomic>
@@ -25,11 +28,12 @@ enum class ApplyOutcome : std::uint8_t {
   kWouldChange,       // dry run: the read shows fields that would change
   kNoAnswer,          // the read went unanswered: nothing written
   kReadFailed,        // the read's answer was not a whole configuration: nothing written
+  kAmbiguous,         // the read drew two different answers (one MAC, two modules): nothing written
   kAddressRefused,    // with the module's own mask or IP the new IP is not a host address
-  kWriteUnanswered,   // the write went unanswered: the module may or may not hold the block
-  kWriteFailed,       // the write's echo differs from the block sent
+  kWriteUnanswered,   // no echo to any write, and the module does not show the block
+  kWriteFailed,       // the write's echo is not length 42 with the block sent
   kVerifyUnanswered,  // the read-back went unanswered
-  kVerifyFailed,      // the read-back is not a whole configuration or differs from the block
+  kVerifyFailed,      // two read-backs, a quiet time apart, both differ from the block
   kResetUnconfirmed,  // set and verified; the reset was sent once and not answered
   kStopped,           // the run was stopped first; a write may have been sent (see written)
   kSocketError,       // the socket failed (error)
@@ -44,6 +48,11 @@ struct ApplyOptions {
   bool reset = false;   // reset each module after a verified write
 };
 
+struct AnswerSeen {
+  std::uint32_t from = 0;                   // the sender's address
+  std::optional<std::uint32_t> moduleIp{};  // the module IP in its block, when it carried one
+};
+
 struct ModuleReport {
   MacAddress mac{};
   int line = 0;
@@ -53,6 +62,9 @@ struct ModuleReport {
   std::optional<ParamsBlock> readBack;  // a read-back that differed from the block written
   std::vector<PlanField> changed;       // fields the plan changes (or would change)
   AddressProblem addressProblem = AddressProblem::kNone;
+  // kAmbiguous: the two different answers' senders and the module IPs their blocks carry.
+  std::vector<AnswerSeen> answers;
+  int writes = 0;        // write requests sent (a write is sent again only after a read)
   bool written = false;  // a write request left for this module
   int error = 0;         // the platform's number, for kSocketError
 };

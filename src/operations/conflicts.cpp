@@ -5,6 +5,27 @@
 #include "ipv4_subnet.h"
 
 namespace nw {
+namespace {
+
+// Answers with one MAC that differ in IP or name: two modules, not one that answered twice.
+void FlagSharedMacs(const std::vector<FoundModule>& modules, std::vector<ModuleConflicts>& result) {
+  std::vector<std::size_t> order(modules.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return modules[a].mac < modules[b].mac; });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    bool differ = false;
+    while (end < order.size() && modules[order[end]].mac == modules[order[first]].mac) {
+      differ = differ || !(modules[order[end]] == modules[order[first]]);
+      ++end;
+    }
+    for (std::size_t k = first; k < end; ++k) result[order[k]].sharedMac = differ;
+    first = end;
+  }
+}
+
+}  // namespace
 
 std::vector<ModuleConflicts> FindConflicts(const std::vector<FoundModule>& modules,
                                            const std::optional<AdapterSubnet>& adapter) {
@@ -40,6 +61,7 @@ std::vector<ModuleConflicts> FindConflicts(const std::vector<FoundModule>& modul
     for (std::size_t k = first; k <= last; ++k) result[entries[k].at].sharedWith = macs - 1;
     first = last + 1;
   }
+  FlagSharedMacs(modules, result);
   return result;
 }
 

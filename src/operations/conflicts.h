@@ -1,6 +1,6 @@
-// Address conflicts among the modules a search found: two modules answering with one IP, and
-// modules whose IP lies outside the chosen adapter's subnet (found by broadcast, but not reachable
-// by their IP from this adapter).
+// Address conflicts among the modules a search found: two modules answering with one IP, two
+// answering as one MAC (a write to that MAC reaches both), and modules whose IP lies outside the
+// chosen adapter's subnet (found by broadcast, but not reachable by their IP from this adapter).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,8 @@ struct ModuleConflicts {
   std::size_t sharedWith = 0;
   bool outsideSubnet = false;  // a readable IP outside the adapter's subnet
   bool unreadableIp = false;   // the IP text is not a dotted IPv4 address: neither check applies
-  bool Any() const { return sharedWith > 0 || outsideSubnet || unreadableIp; }
+  bool sharedMac = false;      // another answer with this MAC carried another IP or name
+  bool Any() const { return sharedWith > 0 || outsideSubnet || unreadableIp || sharedMac; }
   bool operator==(const ModuleConflicts&) const = default;
 };
 

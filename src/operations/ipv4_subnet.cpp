@@ -7,6 +7,7 @@ std::optional<std::uint32_t> ParseDottedIpv4(std::string_view text) {
   for (int part = 0; part < 4; ++part) {
     const std::size_t end = part == 3 ? text.size() : text.find('.');
     if (end == std::string_view::npos || end == 0 || end > 3) return std::nullopt;
+    if (end > 1 && text[0] == '0') return std::nullopt;  // 010: decimal 10 or octal 8?
     std::uint32_t octet = 0;
     for (char c : text.substr(0, end)) {
       if (c < '0' || c > '9') return std::nullopt;
@@ -17,6 +18,18 @@ std::optional<std::uint32_t> ParseDottedIpv4(std::string_view text) {
     text = part == 3 ? std::string_view{} : text.substr(end + 1);
   }
   return address;
+}
+
+UnusableRange ModuleIpRange(std::uint32_t ip) {
+  const std::uint32_t first = ip >> 24;
+  if (first == 0) return UnusableRange::kThisNetwork;
+  if (first == 127) return UnusableRange::kLoopback;
+  if (first >= 224) return UnusableRange::kMulticast;
+  return UnusableRange::kNone;
+}
+
+UnusableRange GatewayRange(std::uint32_t gateway) {
+  return gateway == 0 ? UnusableRange::kNone : ModuleIpRange(gateway);
 }
 
 bool IsContiguousMask(std::uint32_t mask) {

@@ -36,6 +36,12 @@ std::uint64_t KeyOfRequest(const ModulePacket& request) {
   return Key(request.mac(), static_cast<std::uint8_t>(request.command() | REPLY_BIT));
 }
 
+// Two answers that one module would have sent alike: the same bytes from the same sender.
+bool SameAnswer(const ReceivedDatagram& a, const ReceivedDatagram& b) {
+  return a.size == b.size && a.packet == b.packet && a.fromIp == b.fromIp &&
+         a.fromPort == b.fromPort;
+}
+
 }  // namespace
 
 BatchExchange::BatchExchange(BatchEndpoint endpoint, BatchSettings settings)
@@ -89,9 +95,12 @@ int BatchExchange::Run(BatchClient& client, const std::atomic<bool>& stop) {
 
 void BatchExchange::ExpireDeadlines(BatchClient& client, Clock::time_point now) {
   std::vector<std::uint64_t> expired;
+  std::vector<std::uint64_t> heard;  // listened long enough: one answer, or all alike
   for (auto& [key, o] : outstanding_) {
     if (o.deadline > now) continue;
-    if (o.sends < o.maxSends) {
+    if (o.firstAnswer) {
+      heard.push_back(key);
+    } else if (o.sends < o.maxSends) {
       o.deadline = Clock::time_point::max();  // waits in resends_ for its turn to leave
       resends_.push_back(key);
     } else {
@@ -99,6 +108,10 @@ void BatchExchange::ExpireDeadlines(BatchClient& client, Clock::time_point now) 
     }
   }
   for (std::uint64_t key : expired) End(client, key, BatchStatus::kUnanswered);
+  for (std::uint64_t key : heard) {
+    const ReceivedDatagram answer = *outstanding_.at(key).firstAnswer;
+    End(client, key, BatchStatus::kAnswered, 0, &answer);
+  }
   std::erase_if(quietUntil_, [now](const auto& entry) { return entry.second <= now; });
 }
 
@@ -115,7 +128,7 @@ int BatchExchange::SendDue(BatchClient& client, Clock::time_point now) {
       o.deadline = now + settings_.attemptTimeout;
       continue;
     }
-    if (outstanding_.size() >= settings_.maxOutstanding) return 0;
+    if (Asking() >= settings_.maxOutstanding) return 0;
     if (pacer_.Wait(now) != Clock::duration::zero()) return 0;
     std::optional<BatchRequest> next = NextToSend(client, now);
     if (!next) return 0;
@@ -139,7 +152,13 @@ std::optional<BatchRequest> BatchExchange::NextToSend(BatchClient& client, Clock
       clientMayHaveMore_ = false;
       break;
     }
-    if (!Held(KeyOfRequest(request->packet), now)) return request;
+    const std::uint64_t key = KeyOfRequest(request->packet);
+    if (request->afterQuiet) {
+      request->afterQuiet = false;
+      auto& quiet = quietUntil_[key];
+      quiet = std::max(quiet, now + settings_.attemptTimeout);
+    }
+    if (!Held(key, now)) return request;
     deferred_.push_back(*request);
   }
   return std::nullopt;
@@ -160,7 +179,7 @@ int BatchExchange::SendFirst(const BatchRequest& request, Clock::time_point now)
   o.deadline = now + settings_.attemptTimeout;
   const ModulePacket packet = o.request.packet;
   outstanding_.emplace(key, o);
-  stats_.mostOutstanding = std::max(stats_.mostOutstanding, outstanding_.size());
+  stats_.mostOutstanding = std::max(stats_.mostOutstanding, Asking());
   return SendPacket(packet);
 }
 
@@ -197,11 +216,31 @@ void BatchExchange::Match(BatchClient& client, const ReceivedDatagram& d) {
     ++stats_.datagramsIgnored;
     return;
   }
+  if (it->second.request.listen) return Listen(client, key, it->second, d);
   End(client, key, BatchStatus::kAnswered, 0, &d);
 }
 
+// The first answer is kept and listened past; a later one alike is a repeat, one that differs
+// ends the request at once with both.
+void BatchExchange::Listen(BatchClient& client, std::uint64_t key, Outstanding& o,
+                           const ReceivedDatagram& d) {
+  if (!o.firstAnswer) {
+    o.firstAnswer = d;
+    o.deadline = Clock::now() + settings_.attemptTimeout;
+    ++listening_;
+    std::erase(resends_, key);
+    return;
+  }
+  if (SameAnswer(*o.firstAnswer, d)) {
+    ++stats_.datagramsIgnored;
+    return;
+  }
+  const ReceivedDatagram first = *o.firstAnswer;
+  End(client, key, BatchStatus::kAnswered, 0, &first, &d);
+}
+
 void BatchExchange::End(BatchClient& client, std::uint64_t key, BatchStatus status, int error,
-                        const ReceivedDatagram* reply) {
+                        const ReceivedDatagram* reply, const ReceivedDatagram* conflicting) {
   const auto it = outstanding_.find(key);
   if (it == outstanding_.end()) return;
   BatchResult result;
@@ -210,6 +249,8 @@ void BatchExchange::End(BatchClient& client, std::uint64_t key, BatchStatus stat
   result.sends = it->second.sends;
   result.error = error;
   if (reply != nullptr) result.reply = *reply;
+  if (it->second.firstAnswer) --listening_;
+  if (conflicting != nullptr) result.conflicting = *conflicting;
   if (result.sends > 1 || status == BatchStatus::kUnanswered) {
     quietUntil_[key] = Clock::now() + settings_.attemptTimeout;
   }
@@ -244,7 +285,7 @@ int BatchExchange::WaitMs(Clock::time_point now) const {
   auto wait = std::chrono::duration_cast<Clock::duration>(kStopCheck);
   const auto until = [&](Clock::time_point t) { wait = std::min(wait, std::max(t - now, {})); };
   for (const auto& [key, o] : outstanding_) until(o.deadline);
-  const bool room = outstanding_.size() < settings_.maxOutstanding;
+  const bool room = Asking() < settings_.maxOutstanding;
   bool readyDeferred = false;
   for (const BatchRequest& r : deferred_) {
     const std::uint64_t key = KeyOfRequest(r.packet);

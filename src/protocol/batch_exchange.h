@@ -42,6 +42,12 @@ struct BatchRequest {
   ModulePacket packet;    // an addressed request: its MAC and command pick its answer
   std::uint64_t tag = 0;  // the caller's; handed back with the result
   int maxSends = 0;       // 0: 1 + BatchSettings::retries
+  // After the first answer, listen one attempt timeout more: a further answer that differs from it
+  // (other bytes or another sender) comes back as `conflicting`. Two modules may answer as one MAC.
+  bool listen = false;
+  // Leaves only after one attempt timeout in which nothing of its kind was asked: a late or
+  // repeated answer to an earlier request has had its time to arrive and be dropped.
+  bool afterQuiet = false;
 };
 
 enum class BatchStatus : std::uint8_t {
@@ -55,6 +61,8 @@ struct BatchResult {
   std::uint64_t tag = 0;
   BatchStatus status = BatchStatus::kUnanswered;
   ReceivedDatagram reply;  // the answer as received (its size says whether it was cut short)
+  // A listening request's second, different answer: the MAC answered twice, not alike.
+  std::optional<ReceivedDatagram> conflicting;
   int sends = 0;
   int error = 0;
 };
@@ -93,6 +101,7 @@ class BatchExchange {
   int Run(BatchClient& client, const std::atomic<bool>& stop);
 
   const BatchStats& stats() const { return stats_; }
+  const BatchSettings& settings() const { return settings_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -101,6 +110,7 @@ class BatchExchange {
     int sends = 0;
     int maxSends = 1;
     Clock::time_point deadline;
+    std::optional<ReceivedDatagram> firstAnswer;  // a listening request, answered once so far
   };
 
   void ExpireDeadlines(BatchClient& client, Clock::time_point now);
@@ -112,9 +122,11 @@ class BatchExchange {
   int Drain(BatchClient& client, const std::atomic<bool>& stop);
   void Match(BatchClient& client, const ReceivedDatagram& datagram);
   void End(BatchClient& client, std::uint64_t key, BatchStatus status, int error = 0,
-           const ReceivedDatagram* reply = nullptr);
+           const ReceivedDatagram* reply = nullptr, const ReceivedDatagram* conflicting = nullptr);
   void EndAll(BatchClient& client, BatchStatus status, int error);
+  void Listen(BatchClient& client, std::uint64_t key, Outstanding& o, const ReceivedDatagram& d);
   bool Finished() const;
+  std::size_t Asking() const { return outstanding_.size() - listening_; }
   int WaitMs(Clock::time_point now) const;
 
   const BatchEndpoint endpoint_;
@@ -124,7 +136,8 @@ class BatchExchange {
   BatchStats stats_;
 
   std::unordered_map<std::uint64_t, Outstanding> outstanding_;  // by MAC and reply code
-  std::deque<std::uint64_t> resends_;                           // timed out, to be sent again
+  std::size_t listening_ = 0;  // of them, answered and listening: they hold no place in the bound
+  std::deque<std::uint64_t> resends_;  // timed out, to be sent again
   std::deque<BatchRequest> deferred_;  // wait for an earlier request of the same MAC and code
   // A MAC and reply code whose request was sent more than once, or went unanswered: a late
   // answer to it may still come, so the next request of that kind waits until then.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "expected_output.h"
 #include "free_port.h"
 #include "host/adapters.h"
+#include "host/run_lock.h"
 #include "namespace_link.h"
 #include "operations/conflicts.h"
 #include "plan_session.h"
@@ -50,6 +53,17 @@ Config With(int n, void (*change)(Config&)) {
   return c;
 }
 
+// A plan of `n` modules that each keep every value.
+std::string ManyModules(int n) {
+  std::string plan = "mac\n";
+  for (int i = 1; i <= n; ++i) {
+    char mac[20];
+    std::snprintf(mac, sizeof mac, "02:00:00:01:%02X:%02X\n", (i >> 8) & 0xFF, i & 0xFF);
+    plan += mac;
+  }
+  return plan;
+}
+
 // Each plan has one problem at line 3 (line 2 in the JSON one).
 std::vector<PlanStep> BadPlanSteps() {
   const auto bad = [](const std::string& plan, const std::string& says,
@@ -64,10 +78,18 @@ std::vector<PlanStep> BadPlanSteps() {
       bad(head + Mac(2) + ",10.0.0.255,255.255.255.0\n", "bad.csv:3: ip is the broadcast address"),
       bad(head + Mac(2) + ",10.0.0.2,255.0.255.0\n", "bad.csv:3: mask: not a subnet mask"),
       bad(head + Mac(2) + ",10.0.0.300,\n", "bad.csv:3: ip \"10.0.0.300\""),
+      bad(head + Mac(2) + ",010.0.0.3,\n", "bad.csv:3: ip \"010.0.0.3\": not an IPv4 address"),
+      bad(head + Mac(2) + ",127.0.0.3,\n", "bad.csv:3: ip \"127.0.0.3\": 127.x.x.x"),
+      bad("mac,gateway\n" + Mac(1) + ",224.0.0.1\n", "bad.csv:2: gateway \"224.0.0.1\": 224"),
       bad(head + Mac(2) + ",10.0.0.2,,extra\n", "bad.csv:3: 4 cells where the header has 3"),
       bad("[\n  {\"mac\": \"" + Mac(1) + "\", \"port\": 70000}\n]", "bad.json:2: port \"70000\"",
           "bad.json"),
       PlanStep{{"apply", "{dir}/missing.csv"}, 2, {}, "", "missing.csv: cannot be read", 0},
+      // Bounds: a file without end, a plan of more modules than a segment holds, a huge cell.
+      PlanStep{{"apply", "/dev/zero"}, 2, {}, "", "/dev/zero: too large", 0},
+      bad(ManyModules(65536), "bad.csv: too large (65536 modules"),
+      bad("mac," + std::string(100000, 'x') + "\n",
+          "bad.csv:1: unknown column \"" + std::string(60, 'x') + "\"... (100000 bytes)"),
       PlanStep{{"--local-port", "0", "apply", "{plan}"},
                2,
                {},
@@ -192,6 +214,24 @@ const std::vector<PlanCase> kCases = {
        "",
        0}}},
     {"BadPlansSendNothing", {"--modules", "2"}, BadPlanSteps()},
+    // Two modules answer as one MAC: a write would reach both, so neither is written, and the MAC
+    // is named.
+    {"SharedMacIsNotWritten",
+     {"--modules", "2", "--fault", "2:mac-of=1"},
+     {{{"apply", "{plan}"},
+       1,
+       {},
+       Mac(1) + " ambiguous answered twice, not alike",
+       "",
+       0,
+       "mac,port\n" + Mac(1) + ",8123\n"},
+      {{"backup", "{dir}/saved.json"},
+       1,
+       {},
+       "left out: " + Mac(1) + " (ambiguous: 192.168.1.101 and 192.168.1.102)",
+       "",
+       0},
+      {{"set", Mac(1), "--port", "4321"}, 1, {}, "", "not written: " + Mac(1) + " ambiguous", 0}}},
 };
 
 enum class Link { kLoopback, kNamespace };
@@ -356,6 +396,157 @@ TEST_P(SharedIpTest, ModulesSharingAnIpAreFlaggedAfterTheSearch) {
   EXPECT_EQ(sharing, 2);
   EXPECT_EQ(sim->Stop(), 0);
 }
+
+// One run at a time per adapter, whatever the local port: while another process holds the
+// adapter's lock, apply and backup send nothing, name the holder and exit 1; afterwards they run.
+class RunLockTest : public ::testing::TestWithParam<Link> {};
+
+TEST_P(RunLockTest, SecondRunOnTheAdapterNamesTheFirst) {
+  const PlanRig rig(GetParam());
+  if (!rig.refused().empty()) GTEST_SKIP() << "network namespaces refused: " << rig.refused();
+  auto sim = rig.StartSim({"--modules", "1"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const std::string holder = "in use by another run (pid " + std::to_string(getpid()) + ")";
+  const PlanStep apply{{"apply", "--lock-wait-ms", "0", "{plan}"}, 1, {}, "", holder, 0,
+                       "mac,port\n" + Mac(1) + ",1234\n"};
+  const PlanStep backup{{"backup", "--lock-wait-ms", "0", "{dir}/saved.json"}, 1, {}, "", holder};
+  {
+    const RunLock held = RunLock::Take(rig.hostInterface(), std::chrono::milliseconds(0));
+    ASSERT_EQ(held.state(), RunLock::State::kTaken);
+    for (const PlanStep& step : {apply, backup}) {
+      const RunResult r = rig.RunCli(step, port);
+      EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find(holder), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Count(sim->ReadErr(), "read request"), 0) << "the refused runs read nothing";
+  }
+  PlanStep again = apply;
+  again.exitCode = 0;
+  again.errHas = "";
+  const RunResult r = rig.RunCli(again, port);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(sim->ReadErr(), "write request"), 1);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+// Ends that must lose neither the report nor the old backup. Module 2 answers reads with another
+// code, so its read is still in flight when module 1's line comes out; then the run is ended.
+struct EndCase {
+  const char* what;
+  std::vector<std::string> args;
+  int signal;  // 0: our end of its stdout is closed instead, as `| head -1` does
+  const char* firstLine;
+  const char* restHas;  // in stdout after the first line
+  const char* errHas;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+class RunEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEndTest, EndsAsCtrlCDoes) {
+  const EndCase& c = GetParam();
+  const PlanRig rig(Link::kLoopback);
+  auto sim = rig.StartSim({"--modules", "2", "--fault", "2:other-code=0x84"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nw-end-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string old = "[\n  {\"mac\": \"02:00:00:00:00:07\"}\n]\n";
+  std::ofstream(dir / "saved.json", std::ios::binary) << old;
+  std::ofstream(dir / "plan.csv", std::ios::binary)
+      << "mac,port\n" + Mac(1) + ",1234\n" + Mac(2) + ",1234\n";
+  std::vector<std::string> argv{NW_CLI_PATH,
+                                "--adapter",
+                                "lo",
+                                "--device-port",
+                                port,
+                                "--local-port",
+                                std::to_string(FreePort()),
+                                "--timeout-ms",
+                                "300"};
+  for (std::string a : c.args) {
+    if (a.rfind("{dir}", 0) == 0) a.replace(0, 5, dir.string());
+    argv.push_back(a);
+  }
+  HelperProcess cli(argv, true);
+  EXPECT_EQ(cli.firstLine().rfind(c.firstLine, 0), 0u) << cli.firstLine();
+  if (c.signal != 0) {
+    cli.Signal(c.signal);
+  } else {
+    cli.CloseOut();
+  }
+  EXPECT_EQ(cli.Wait(std::chrono::seconds(5)), 1);
+  EXPECT_NE(cli.RestOfOut().find(c.restHas), std::string::npos);
+  EXPECT_NE(cli.ReadErr().find(c.errHas), std::string::npos);
+  std::ifstream saved(dir / "saved.json", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), old)
+      << "the old backup must stay byte for byte";
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+const EndCase kEndCases[] = {
+    {"SigtermDuringApply",
+     {"apply", "{dir}/plan.csv"},
+     SIGTERM,
+     "02:00:00:00:00:01 set port",
+     "apply: 2 modules, 1 set",
+     ""},
+    {"SighupDuringApply",
+     {"apply", "{dir}/plan.csv"},
+     SIGHUP,
+     "02:00:00:00:00:01 set port",
+     "02:00:00:00:00:02 stopped",
+     ""},
+    {"OutputPipeClosed", {"apply", "{dir}/plan.csv"}, 0, "02:00:00:00:00:01 set port", "", ""},
+    {"SigtermDuringBackup",
+     {"backup", "{dir}/saved.json"},
+     SIGTERM,
+     "02:00:00:00:00:01 read",
+     "",
+     "backup stopped"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEndTest, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// A backup that does not fit on its disk leaves the old file whole: a tmpfs of one page, in a
+// mount namespace of its own, holds the old backup; forty modules' plan does not fit beside it.
+TEST(BackupFullDiskTest, OldFileStaysWhole) {
+  const PlanRig rig(Link::kLoopback);
+  auto sim = rig.StartSim({"--modules", "40"});
+  const std::string port = PortOf(*sim);
+  ASSERT_FALSE(port.empty()) << sim->firstLine();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nw-full-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string old = R"([{"mac":"02:00:00:00:00:07"}])";
+  const std::string script =
+      "mount -t tmpfs -o size=4k tmpfs " + dir.string() + " || exit 99; printf '%s' '" + old +
+      "' > " + dir.string() + "/saved.json; " + NW_CLI_PATH + " --adapter lo --device-port " +
+      port + " --local-port " + std::to_string(FreePort()) + " --timeout-ms 200 backup " +
+      dir.string() + "/saved.json; echo \"exit=$?\"; echo \"old=$(cat " + dir.string() +
+      "/saved.json)\"";
+  const RunResult r = RunProgram({"unshare", "-m", "sh", "-c", script});
+  std::filesystem::remove_all(dir);
+  if (r.exitCode == 99 || r.exitCode < 0)
+    GTEST_SKIP() << "no tmpfs in a mount namespace: " << r.err;
+  EXPECT_NE(r.out.find("exit=1"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("old=" + old + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("saved.json: cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(sim->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RunLockTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                           return std::string(info.param == Link::kLoopback ? "Loopback"
+                                                                            : "Namespace");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Links, SharedIpTest, ::testing::Values(Link::kLoopback, Link::kNamespace),
                          [](const ::testing::TestParamInfo<Link>& info) {

@@ -167,6 +167,27 @@ void HelperProcess::Signal(int signal) const {
   if (pid_ > 0) kill(pid_, signal);
 }
 
+void HelperProcess::CloseOut() {
+  if (stdoutFd_ >= 0) close(stdoutFd_);
+  stdoutFd_ = -1;
+}
+
+int HelperProcess::Wait(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return -1;
+  const int code = Reap(pid_, Clock::now() + limit);
+  pid_ = -1;
+  return code;
+}
+
+std::string HelperProcess::RestOfOut() {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; stdoutFd_ >= 0 && (n = read(stdoutFd_, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 int HelperProcess::Stop(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);

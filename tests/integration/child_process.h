@@ -40,6 +40,12 @@ class HelperProcess {
   // What it wrote to stderr since the last call (captured helpers only); does not wait.
   std::string ReadErr();
   void Signal(int signal) const;
+  // Closes our end of its stdout, as `| head -1` does after one line.
+  void CloseOut();
+  // Waits for it to end by itself: the exit code, or -1 (then it is killed) after `limit`.
+  int Wait(std::chrono::milliseconds limit);
+  // Its stdout after the first line, up to its end (call once it has ended).
+  std::string RestOfOut();
   // Sends SIGTERM and waits; the exit code, or -1 when it did not end on its own within `limit`.
   int Stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
 

@@ -41,8 +41,37 @@ TEST(ParseIpv4Argument, ReadsDottedQuads) {
       {"a.b.c.d", {}},
       {"", {}},
       {"1.2.3.", {}},
+      // A leading zero is ambiguous: other tools read 010 as octal 8.
+      {"010.1.1.1", {}},
+      {"10.01.1.1", {}},
+      {"10.1.1.00", {}},
+      {"10.0.1.0", 0x0A000100},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseIpv4Argument(c.text), c.value) << c.text;
+}
+
+// Ranges no module can take as its IP or gateway; a gateway of 0.0.0.0 means none.
+TEST(UnusableAddressText, NamesTheRange) {
+  const struct {
+    bool gateway;
+    std::uint32_t address;
+    const char* says;  // empty: usable
+  } cases[] = {
+      {false, 0x0A000001, ""},         {true, 0x0A000001, ""},
+      {false, 0, "0.x.x.x"},           {true, 0, ""},
+      {false, 0x00010203, "0.x.x.x"},  {true, 0x00010203, "0.x.x.x"},
+      {false, 0x7F000005, "loopback"}, {true, 0x7F000001, "loopback"},
+      {false, 0xDFFFFFFE, ""},         {false, 0xE0000001, "multicast"},
+      {true, 0xEFFFFFFA, "multicast"}, {false, 0xFFFFFFFF, "broadcast"},
+  };
+  for (const auto& c : cases) {
+    const std::string why = UnusableAddressText(c.gateway, c.address);
+    if (*c.says == 0) {
+      EXPECT_EQ(why, "") << c.address;
+    } else {
+      EXPECT_NE(why.find(c.says), std::string::npos) << c.address << ": " << why;
+    }
+  }
 }
 
 TEST(ParsePortArgument, ReadsZeroTo65535) {

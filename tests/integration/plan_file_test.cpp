@@ -148,6 +148,12 @@ std::vector<BadFile> BadFiles() {
        "ip \"1.2.3\""},
       {"true is not a value", json, "[{\"mac\": \"02:00:00:00:00:01\", \"port\": true}]", 1,
        "text or a whole number"},
+      {"key given twice, the MAC", json,
+       "[\n  {\"mac\": \"02:00:00:00:00:09\", \"port\": 1,\n   \"mac\": \"02:00:00:00:00:01\"}\n]",
+       3, "key given twice: \"mac\""},
+      {"key given twice, a field", json,
+       "[{\"mac\": \"02:00:00:00:00:01\", \"port\": 1, \"port\": 2}]", 1,
+       "key given twice: \"port\""},
       {"negative port", json, "[{\"mac\": \"02:00:00:00:00:01\", \"port\": -1}]", 1, "port \"-1\""},
   };
 }

@@ -27,14 +27,28 @@ struct FakeBehaviour {
   std::optional<std::size_t> readSize{};     // read answers cut to this many bytes
   std::optional<std::uint8_t> readLength{};  // read answers carry this length byte
   bool badEcho = false;                      // the write's echo differs in its last byte
-  bool keepsOtherBlock = false;  // echoes the write right but keeps its last byte altered
-  bool resetSilent = false;      // a reset is never answered
+  bool keepsOtherBlock = false;        // echoes the write right but keeps its last byte altered
+  bool resetSilent = false;            // a reset is never answered
+  std::chrono::milliseconds delay{0};  // every answer leaves this long after its request
+  bool readsAnsweredTwice = false;     // each read draws two alike answers
+  // Before answering its second read, the module sends its first read answer once more.
+  bool repeatsFirstReadAnswer = false;
+  int writesLost = 0;          // the first this many writes are neither taken nor echoed
+  bool echoesNoWrite = false;  // writes are taken, never echoed
+  std::optional<std::uint8_t> echoLength{};  // write echoes carry this length byte
+  std::optional<std::size_t> echoSize{};     // write echoes cut to this many bytes
+  // A second module with the same MAC: it answers reads with this block, this much later, from the
+  // modules' socket or from a socket of its own.
+  std::optional<std::array<std::uint8_t, kParamsSize>> twinBlock{};
+  std::chrono::milliseconds twinDelay{0};
+  bool twinFromOwnSocket = false;
 };
 
-// One answer: its bytes and how long after the request it leaves.
+// One answer: its bytes, how long after the request it leaves, and from which socket.
 struct Scheduled {
   std::chrono::milliseconds delay{0};
   std::vector<std::uint8_t> bytes;
+  bool fromTwin = false;  // from a second socket: another sender address
 };
 
 // What a module sends for the nth request (1-based) it heard; replaces the usual answers.
@@ -67,7 +81,7 @@ class FakeModules {
   std::uint16_t replyPort() const { return replyPort_; }  // where they answer
   void Add(const MacAddress& mac, const Block& block, FakeBehaviour behaviour = {},
            Script script = nullptr) {
-    modules_[mac] = Module{block, behaviour, std::move(script), {}};
+    modules_[mac] = Module{block, behaviour, std::move(script), {}, {}, 0, 0};
   }
   void Start() {
     thread_ = std::thread([this] { Serve(); });
@@ -92,8 +106,8 @@ class FakeModules {
     return modules_.at(mac).block;
   }
   // Sends any datagram to the reply port now (foreign datagrams, answers from elsewhere).
-  void SendNow(const std::vector<std::uint8_t>& bytes) {
-    peer_.Broadcast(bytes.data(), bytes.size(), replyPort_);
+  void SendNow(const std::vector<std::uint8_t>& bytes, bool fromTwin = false) {
+    (fromTwin ? twin_ : peer_).Broadcast(bytes.data(), bytes.size(), replyPort_);
   }
 
  private:
@@ -102,20 +116,23 @@ class FakeModules {
     FakeBehaviour behaviour;
     Script script;
     std::vector<ModulePacket> heard;
+    std::vector<std::uint8_t> firstReadAnswer;
+    int reads = 0;
+    int writes = 0;
   };
   using Clock = std::chrono::steady_clock;
 
   void Serve() {
-    std::multimap<Clock::time_point, std::vector<std::uint8_t>> due;
+    std::multimap<Clock::time_point, Scheduled> due;
     while (!stop_) {
       while (!due.empty() && due.begin()->first <= Clock::now()) {
-        SendNow(due.begin()->second);
+        SendNow(due.begin()->second.bytes, due.begin()->second.fromTwin);
         due.erase(due.begin());
       }
       const auto d = peer_.Receive(std::chrono::milliseconds(2));
       if (!d || !HasMagic(d->packet) || (d->packet.command() & REPLY_BIT) != 0) continue;
       for (Scheduled& s : Answer(d->packet)) {
-        due.emplace(Clock::now() + s.delay, std::move(s.bytes));
+        due.emplace(Clock::now() + s.delay, std::move(s));
       }
     }
   }
@@ -129,38 +146,61 @@ class FakeModules {
     const int nth = static_cast<int>(m.heard.size());
     if (m.script) return m.script(request, nth);
     if (m.behaviour.silent || nth <= m.behaviour.silentSends) return {};
-    return {Scheduled{{}, Usual(m, request)}};
+    std::vector<Scheduled> out;
+    for (std::vector<std::uint8_t>& bytes : Usual(m, request)) {
+      out.push_back({m.behaviour.delay, std::move(bytes)});
+    }
+    const FakeBehaviour& b = m.behaviour;
+    if (request.command() == CMD_GET_CONFIG && b.twinBlock) {
+      ModulePacket p = ReplyFrom(request.mac(), CMD_GET_CONFIG | REPLY_BIT);
+      p.bytes[offset::kLength] = kParamsSize;
+      std::copy(b.twinBlock->begin(), b.twinBlock->end(), p.bytes.begin() + offset::kBody);
+      out.push_back({b.delay + b.twinDelay, Bytes(p), b.twinFromOwnSocket});
+    }
+    return out;
   }
 
-  static std::vector<std::uint8_t> Usual(Module& m, const ModulePacket& request) {
+  static ModulePacket ReadAnswer(const Module& m, const MacAddress& mac) {
+    ModulePacket p = ReplyFrom(mac, CMD_GET_CONFIG | REPLY_BIT);
+    p.bytes[offset::kLength] = m.behaviour.readLength.value_or(kParamsSize);
+    std::copy(m.block.begin(), m.block.end(), p.bytes.begin() + offset::kBody);
+    return p;
+  }
+
+  static std::vector<std::vector<std::uint8_t>> Usual(Module& m, const ModulePacket& request) {
     const MacAddress mac = request.mac();
     const FakeBehaviour& b = m.behaviour;
     switch (request.command()) {
       case CMD_GET_CONFIG: {
-        ModulePacket p = ReplyFrom(mac, CMD_GET_CONFIG | REPLY_BIT);
-        p.bytes[offset::kLength] = b.readLength.value_or(kParamsSize);
-        std::copy(m.block.begin(), m.block.end(), p.bytes.begin() + offset::kBody);
-        return Bytes(p, b.readSize.value_or(kPacketSize));
+        std::vector<std::vector<std::uint8_t>> out;
+        if (++m.reads == 2 && b.repeatsFirstReadAnswer) out.push_back(m.firstReadAnswer);
+        out.push_back(Bytes(ReadAnswer(m, mac), b.readSize.value_or(kPacketSize)));
+        if (m.reads == 1) m.firstReadAnswer = out.back();
+        if (b.readsAnsweredTwice) out.push_back(out.back());
+        return out;
       }
       case CMD_SET_CONFIG: {
+        if (++m.writes <= b.writesLost) return {};
         const Block received = BlockIn(request);
         m.block = received;
         if (b.keepsOtherBlock) m.block.back() ^= 0x5A;
+        if (b.echoesNoWrite) return {};
         ModulePacket p = ReplyFrom(mac, CMD_SET_CONFIG | REPLY_BIT);
-        p.bytes[offset::kLength] = kParamsSize;
+        p.bytes[offset::kLength] = b.echoLength.value_or(kParamsSize);
         std::copy(received.begin(), received.end(), p.bytes.begin() + offset::kBody);
         if (b.badEcho) p.bytes[offset::kBody + kParamsSize - 1] ^= 0x5A;
-        return Bytes(p);
+        return {Bytes(p, b.echoSize.value_or(kPacketSize))};
       }
       case CMD_RESET:
         if (b.resetSilent) return {};
-        return Bytes(ReplyFrom(mac, CMD_RESET | REPLY_BIT));
+        return {Bytes(ReplyFrom(mac, CMD_RESET | REPLY_BIT))};
       default:
         return {};
     }
   }
 
   LoopbackPeer peer_;
+  LoopbackPeer twin_;  // sends only: a second sender address
   const std::uint16_t replyPort_;
   mutable std::mutex mutex_;
   std::map<MacAddress, Module> modules_;

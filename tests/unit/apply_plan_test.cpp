@@ -36,12 +36,20 @@ struct PipelineCase {
   void (*give)(PlanEntry&);
   ApplyOptions options;
   ApplyOutcome outcome;
-  std::vector<std::uint8_t> commands;  // what the module heard, in order
+  std::vector<std::uint8_t> commands;  // what the module heard, in order (empty: not looked at)
   std::vector<PlanField> changed;
-  bool holdsPlan;  // the module ends holding the planned block (else it keeps the one it had)
+  bool holdsPlan;   // the module ends holding the planned block (else it keeps the one it had)
+  int writes = -1;  // writes the module heard; -1: as many as `commands` holds
 };
 
 void Port1234(PlanEntry& e) { e.port = 1234; }
+
+// The block of a second module that answers as the same MAC: another IP.
+Block TwinBlock() {
+  Block b = ModuleBlock();
+  b[25] = 200;  // 192.168.1.200
+  return b;
+}
 
 std::vector<PipelineCase> Cases() {
   const ApplyOptions write{};
@@ -139,15 +147,128 @@ std::vector<PipelineCase> Cases() {
        {R, W},
        port,
        true},
-      {"read-back differs",
+      {"read-back differs, and again after a quiet time",
        {.keepsOtherBlock = true},
        0,
        Port1234,
        write,
        ApplyOutcome::kVerifyFailed,
-       {R, W, R},
+       {R, W, R, R},
        port,
        false},
+      // One MAC, two modules: the read is not written from.
+      {"a second module answers the read with its own block",
+       {.twinBlock = TwinBlock()},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kAmbiguous,
+       {R},
+       {},
+       false},
+      {"a second module answers the same block from another address",
+       {.twinBlock = ModuleBlock(), .twinFromOwnSocket = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kAmbiguous,
+       {R},
+       {},
+       false},
+      {"a second module answers late, within one timeout",
+       {.twinBlock = TwinBlock(), .twinDelay = 60ms},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kAmbiguous,
+       {R},
+       {},
+       false},
+      {"a second module in a dry run",
+       {.twinBlock = TwinBlock()},
+       0,
+       Port1234,
+       dry,
+       ApplyOutcome::kAmbiguous,
+       {R},
+       {},
+       false},
+      {"one module answering each read twice alike is one module",
+       {.readsAnsweredTwice = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R},
+       port,
+       true},
+      // One stray answer decides nothing.
+      {"a late repeat of the first read answer comes before the read-back",
+       {.repeatsFirstReadAnswer = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R, R},
+       port,
+       true},
+      // A write is sent again only after a read shows it did not arrive.
+      {"echo lost, the write taken: read, set, written once",
+       {.echoesNoWrite = true},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R},
+       port,
+       true},
+      {"first write lost: read twice, written again",
+       {.writesLost = 1},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {R, W, R, R, W, R},
+       port,
+       true},
+      {"every write lost: three writes, each after two reads",
+       {.writesLost = 99},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kWriteUnanswered,
+       {R, W, R, R, W, R, R, W, R, R},
+       port,
+       false},
+      {"answers come after the timeout: written once",
+       {.delay = 150ms},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kSet,
+       {},
+       port,
+       true,
+       1},
+      // The echo must carry length 42 and the block.
+      {"echo with length byte 0",
+       {.echoLength = 0},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kWriteFailed,
+       {R, W},
+       port,
+       true},
+      {"echo cut after its header",
+       {.echoSize = 24},
+       0,
+       Port1234,
+       write,
+       ApplyOutcome::kWriteFailed,
+       {R, W},
+       port,
+       true},
       {"broadcast address with the module's own mask",
        {},
        0,
@@ -227,7 +348,13 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
   EXPECT_EQ(r.line, 2);
   ASSERT_EQ(streamed.size(), 1u) << "each module is reported once, as it ends";
   EXPECT_EQ(streamed[0].outcome, r.outcome);
-  EXPECT_EQ(modules.Commands(kMac), c.commands);
+  const std::vector<std::uint8_t> heardCommands = modules.Commands(kMac);
+  if (!c.commands.empty()) {
+    EXPECT_EQ(heardCommands, c.commands);
+  }
+  const auto writes = std::count(heardCommands.begin(), heardCommands.end(), W);
+  EXPECT_EQ(writes, c.writes >= 0 ? c.writes : std::count(c.commands.begin(), c.commands.end(), W));
+  EXPECT_EQ(r.writes, writes);
 
   const Block planned = ApplyEntry(entry, before);
   const std::vector<ModulePacket> heard = modules.Requests(kMac);
@@ -236,7 +363,7 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
       EXPECT_EQ(test::BlockIn(p), planned) << "the write carries the plan";
     }
   }
-  EXPECT_EQ(r.written, std::count(c.commands.begin(), c.commands.end(), W) > 0);
+  EXPECT_EQ(r.written, writes > 0);
   if (c.holdsPlan) {
     EXPECT_EQ(modules.BlockOf(kMac), planned);
   } else if (!c.behaviour.keepsOtherBlock) {
@@ -246,41 +373,15 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
     ASSERT_TRUE(r.readBack.has_value());
     EXPECT_EQ(*r.readBack, modules.BlockOf(kMac));
   }
+  if (c.outcome == ApplyOutcome::kAmbiguous) {
+    EXPECT_FALSE(r.before.has_value()) << "an ambiguous read is no read";
+    ASSERT_EQ(r.answers.size(), 2u) << "both answers are named";
+    EXPECT_EQ(r.answers[0].moduleIp, DecodeBlock(before).moduleIp);
+    EXPECT_EQ(r.answers[1].moduleIp, DecodeBlock(*c.behaviour.twinBlock).moduleIp);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PipelineTest, ::testing::ValuesIn(Cases()));
-
-// A write whose echo is lost is sent again with the very same bytes; the module is written with one
-// block only.
-TEST(PipelineRetryTest, LostEchoIsSentAgainUnchanged) {
-  FakeModules modules;
-  Block held = ModuleBlock();
-  modules.Add(kMac, held, {}, [&held](const ModulePacket& request, int nth) {
-    std::vector<test::Scheduled> out;
-    ModulePacket reply = test::ReplyFrom(kMac, request.command() | REPLY_BIT);
-    reply.bytes[offset::kLength] = kParamsSize;
-    if (request.command() == W) held = test::BlockIn(request);
-    std::copy(held.begin(), held.end(), reply.bytes.begin() + offset::kBody);
-    if (nth != 2) out.push_back({0ms, test::Bytes(reply)});  // request 2, the first write, is lost
-    return out;
-  });
-  modules.Start();
-  BatchSettings settings;
-  settings.attemptTimeout = 100ms;
-  BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
-  ASSERT_FALSE(batch.Open().has_value());
-  PlanEntry entry;
-  entry.mac = kMac;
-  entry.targetIp = 0x0A000001;
-  const std::atomic<bool> stop{false};
-  const ApplyResult result = ApplyPlan(batch, Plan{{entry}}, {}, nullptr, stop);
-  modules.Stop();
-  EXPECT_EQ(result.modules.at(0).outcome, ApplyOutcome::kSet);
-  const std::vector<ModulePacket> heard = modules.Requests(kMac);
-  EXPECT_EQ(modules.Commands(kMac), (std::vector<std::uint8_t>{R, W, W, R}));
-  EXPECT_EQ(heard[1], heard[2]);
-  EXPECT_EQ(batch.stats().retries, 1u);
-}
 
 // Many modules in one run: each gets its own entry's values, and the silent one is named.
 TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {

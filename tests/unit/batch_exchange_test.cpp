@@ -237,6 +237,53 @@ TEST_F(BatchExchangeTest, LateAnswerToARetriedRequestIsNotTakenForTheNextOne) {
       << "the second request took the late answer to the first";
 }
 
+// A listening request: one answer, or answers alike, come back after the listening time; a second
+// answer that differs comes back with the first at once. Listening holds no place in the bound.
+TEST_F(BatchExchangeTest, ListeningRequestsHandOnASecondDifferentAnswer) {
+  const Block other = Marked(9);
+  modules.Add(Mac(1), Marked(1));
+  modules.Add(Mac(2), Marked(2), {.readsAnsweredTwice = true});
+  modules.Add(Mac(3), Marked(3), {.twinBlock = other});
+  modules.Add(Mac(4), Marked(4), {.twinBlock = Marked(4), .twinFromOwnSocket = true});
+  std::vector<BatchRequest> requests;
+  for (std::uint8_t i = 1; i <= 4; ++i) {
+    BatchRequest r = Read(i, i);
+    r.listen = true;
+    requests.push_back(r);
+  }
+  BatchSettings s = Settings();
+  s.maxOutstanding = 1;
+  s.attemptTimeout = 300ms;
+  // How many reads the modules had heard when the first listening time ended.
+  struct Client : ListClient {
+    Client(std::vector<BatchRequest> r, FakeModules& m) : ListClient(std::move(r)), modules(m) {}
+    void OnResult(const BatchResult& result) override {
+      if (!result.conflicting && heardFirst == 0) {
+        for (std::uint8_t i = 1; i <= 4; ++i) heardFirst += modules.Requests(Mac(i)).size();
+      }
+      ListClient::OnResult(result);
+    }
+    FakeModules& modules;
+    std::size_t heardFirst = 0;
+  };
+  modules.Start();
+  BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, s);
+  ASSERT_FALSE(batch.Open().has_value());
+  Client c(requests, modules);
+  EXPECT_EQ(batch.Run(c, stop), 0);
+  modules.Stop();
+  EXPECT_EQ(c.heardFirst, 4u) << "a listening request holds no place in the bound";
+  for (std::uint8_t i = 1; i <= 4; ++i) {
+    const BatchResult& r = c.results.at(i);
+    ASSERT_EQ(r.status, BatchStatus::kAnswered) << int(i);
+    EXPECT_EQ(r.reply.packet.bytes[offset::kBody], i) << "the first answer is the reply";
+    EXPECT_EQ(r.conflicting.has_value(), i >= 3) << int(i);
+    EXPECT_EQ(r.sends, 1);
+  }
+  EXPECT_EQ(c.results.at(3).conflicting->packet.bytes[offset::kBody], 9);
+  EXPECT_NE(c.results.at(4).conflicting->fromPort, c.results.at(4).reply.fromPort);
+}
+
 TEST_F(BatchExchangeTest, StopEndsEveryRequestPromptly) {
   std::vector<BatchRequest> requests;
   for (std::uint8_t i = 1; i <= 5; ++i) {

@@ -118,7 +118,8 @@ TEST(DottedIpv4Test, ReadsOnlyFourOctets) {
       {"192.168.1.101", Ip(192, 168, 1, 101)},
       {"0.0.0.0", 0u},
       {"255.255.255.255", 0xFFFFFFFFu},
-      {"010.1.1.1", Ip(10, 1, 1, 1)},
+      {"010.1.1.1", std::nullopt},  // decimal 10 or octal 8: ambiguous, refused
+      {"10.0.1.0", Ip(10, 0, 1, 0)},
       {"256.1.1.1", std::nullopt},
       {"1.2.3", std::nullopt},
       {"1.2.3.4.5", std::nullopt},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/text_catalogue.h"
+#include "operations/conflicts.h"
 
 namespace nw {
 namespace {
@@ -98,6 +99,20 @@ TEST(StatusTest, StartFailureReports) {
   for (const auto& c : cases) {
     EXPECT_EQ(StartFailureReport(c.outcome), c.report) << OutcomeName(c.outcome.code);
   }
+}
+
+// A row's tooltip names each of its conflicts, one a line, in the flags' order.
+TEST(ConflictTextTest, OneLinePerConflict) {
+  UseChinese = false;
+  ModuleConflicts sharedMac;
+  sharedMac.sharedMac = true;
+  EXPECT_EQ(ConflictText(sharedMac),
+            "Another module answered with the same MAC address: a write to it would reach both.");
+  ModuleConflicts both = sharedMac;
+  both.sharedWith = 1;
+  EXPECT_EQ(ConflictText(both),
+            std::string(Text(TextId::WarningSharedIp)) + "\n" + Text(TextId::WarningSharedMac));
+  EXPECT_EQ(ConflictText({}), "");
 }
 
 }  // namespace
