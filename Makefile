@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo windows package bench lint fuzz clean
+.PHONY: all deps build test demo windows package ansible check bench lint fuzz clean
 
 all: build
 
@@ -18,6 +18,14 @@ test: deps
 
 demo: build
 	scripts/demo.sh $(BUILD)
+
+# The Ansible collection nodewright.site: dist/nodewright-site-<version>.tar.gz.
+ansible: deps
+	ansible-galaxy collection build ansible --output-path dist --force
+
+# Every gate in scripts/check-*.sh; each builds what it needs.
+check: deps
+	@set -e; for gate in scripts/check-*.sh; do echo "== $$gate"; $$gate $(BUILD); done
 
 # The burst and plan benchmarks (need root for their network namespaces): figures only, never part
 # of `make test`.
