@@ -57,7 +57,8 @@ step "ansible-test sanity"
 SANITY_TESTS=$(cd "$COLL" && ansible-test sanity --list-tests 2>/dev/null)
 # shellcheck disable=SC2086  # one test name per word
 (cd "$COLL" && $PY "$ROOT/scripts/lib/ansible_test_offline.py" $SANITY_TESTS &&
-  ansible-test sanity --local --python 3.11 --color no >"$WORK/sanity.log" 2>&1) ||
+  ansible-test sanity --local --python "$($PY -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+    --color no >"$WORK/sanity.log" 2>&1) ||
   { cat "$WORK/sanity.log" >&2; fail "ansible-test sanity"; }
 
 step "ansible-lint"
@@ -143,7 +144,8 @@ for line in '-ip: 192.168.1.101' '+ip: 192.168.1.31' '-name: "SIM MODULE 20"' '+
 done
 
 step "a real run sets every module; a search on each site agrees"
-playbook apply site.yml || fail "the real run failed: $(cat "$WORK/apply.txt")"
+playbook apply site.yml --diff || fail "the real run failed: $(cat "$WORK/apply.txt")"
+grep -qxF -- '+ip: 192.168.1.50' "$WORK/apply.txt" || fail "the real run's diff lacks module 20's new ip"
 for h in site1 site2; do
   [ "$(result apply $h .changed)" = true ] || fail "$h: the real run did not report changed"
   [ "$(result apply $h '[.modules[] | select(.outcome == "set")] | length')" = 20 ] ||
