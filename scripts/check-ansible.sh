@@ -62,8 +62,7 @@ SANITY_TESTS=$(cd "$COLL" && ansible-test sanity --list-tests 2>/dev/null)
   { cat "$WORK/sanity.log" >&2; fail "ansible-test sanity"; }
 
 step "ansible-lint"
-(cd "$COLL" && ANSIBLE_COLLECTIONS_PATH=$COLLECTIONS ansible-lint --offline -q \
-  tests/multisite/site.yml tests/multisite/verify.yml docs/site.yml >"$WORK/lint.log" 2>&1) ||
+(cd "$COLL" && ANSIBLE_COLLECTIONS_PATH=$COLLECTIONS ansible-lint --offline >"$WORK/lint.log" 2>&1) ||
   { cat "$WORK/lint.log" >&2; fail "ansible-lint"; }
 
 step "multi-site run: namespaces, sshd and simulators"
