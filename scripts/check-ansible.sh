@@ -88,9 +88,13 @@ gateways:
 EOF
   for n in 1 2; do
     local port_var="DEVICE_PORT_$n"
-    printf '    site%d:\n      ansible_host: %s\n      nodewright_device_port: %s\n      nodewright_modules:\n' \
-      "$n" "$(site_ip "$n")" "${!port_var}" >>"$WORK/hosts.yml"
-    plan_of "$n" >>"$WORK/hosts.yml"
+    {
+      printf '    site%d:\n      ansible_host: %s\n' "$n" "$(site_ip "$n")"
+      printf '      nodewright_device_port: %s\n' "${!port_var}"
+      printf '      nodewright_plan_file: %s\n' "$WORK/site$n/backup.json"
+      printf '      nodewright_modules:\n'
+      plan_of "$n"
+    } >>"$WORK/hosts.yml"
   done
 }
 write_inventory
@@ -156,6 +160,15 @@ step "a second run changes nothing"
 playbook again site.yml || fail "the second run failed: $(cat "$WORK/again.txt")"
 for h in site1 site2; do
   [ "$(result again $h .changed)" = false ] || fail "$h: the second run reported changed"
+done
+
+step "a backup kept on each gateway, applied as a plan file, changes nothing"
+for n in 1 2; do p="DEVICE_PORT_$n"; backup_site "$n" "${!p}" "$WORK/site$n/backup.json"; done
+playbook restore restore.yml || fail "applying the backups failed: $(cat "$WORK/restore.txt")"
+for h in site1 site2; do
+  [ "$(result restore $h .changed)" = false ] || fail "$h: applying its own backup reported changed"
+  [ "$(result restore $h '[.modules[] | select(.outcome == "unchanged")] | length')" = 20 ] ||
+    fail "$h: not every module of the backup was unchanged"
 done
 
 step "site 2 with every tenth module silent fails naming them; site 1 succeeds"
