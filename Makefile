@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 export BUILD JOBS
 
-.PHONY: all deps build test check demo windows package bench lint fuzz sanitizers clean
+.PHONY: all deps build test check demo windows package ansible bench lint fuzz sanitizers clean
 
 all: build
 
@@ -25,6 +25,10 @@ check: deps
 
 demo: build
 	scripts/demo.sh $(BUILD)
+
+# The Ansible collection nodewright.site: dist/nodewright-site-<version>.tar.gz.
+ansible: deps
+	ansible-galaxy collection build ansible --output-path dist --force
 
 # The burst and plan benchmarks (need root for their network namespaces): figures only, never part
 # of `make test` or `make check`.

@@ -19,6 +19,9 @@ packages=(
   help2man man-db dpkg-dev lintian bash-completion librsvg2-bin
   # the plan benchmark reads the tool's JSON and does its sums
   jq bc
+  # the Ansible collection: its engine and linters (ansible-test sanity runs on Debian's pylint,
+  # pycodestyle, voluptuous and yamllint), and sshd for the multi-site run
+  ansible-core ansible-lint pylint python3-pycodestyle python3-voluptuous yamllint openssh-server
 )
 
 missing=()
