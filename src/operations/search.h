@@ -29,6 +29,9 @@ struct SearchEvents {
   std::function<void(const Outcome&)> done;
 };
 
+// A search always ends by silence unless the socket failed: whether `outcome` (from `done`) did.
+bool SearchEndedInSilence(const Outcome& outcome);
+
 // Broadcasts the search: kStarted, or why it did not start.
 Outcome StartSearch(ExchangeContext& context, SearchEvents events);
 
