@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-#include "arguments.h"
+#include "report/value_text.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
 #include "help_format.h"
@@ -108,6 +108,7 @@ bool Read(const std::optional<std::string>& text, std::optional<T>& out, Parser 
 
 bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
   using namespace nw::cli;
+  using namespace nw;
   constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
   constexpr const char* kPort = "not a port (a number 0-65535)";
   const bool chinese = nw::UseChinese.load();
@@ -130,6 +131,7 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
 // The global options' values, or false after saying which one is wrong.
 bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
   using namespace nw::cli;
+  using namespace nw;
   constexpr const char* kCommPort = "not a communication port (a number 1-65535)";
   if (t.adapter) {
     if (t.adapter->empty()) {
@@ -157,6 +159,7 @@ bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
 int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
              const SetTexts& setTexts, const nw::cli::SearchOptions& searchOptions) {
   using namespace nw::cli;
+  using namespace nw;
   if (s.adapters->parsed()) return RunAdapters(options);
   if (s.search->parsed()) return RunSearch(options, searchOptions);
   const auto mac = ParseMacArgument(macText);

@@ -10,7 +10,7 @@
 
 #include "commands.h"
 #include "dialog/text_catalogue.h"
-#include "plan_file.h"
+#include "report/plan_file.h"
 #include "plan_output.h"
 #include "plan_session.h"
 #include "protocol/codepage.h"

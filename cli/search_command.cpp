@@ -6,9 +6,9 @@
 
 #include "command_support.h"
 #include "commands.h"
-#include "csv.h"
+#include "report/csv.h"
 #include "dialog/text_catalogue.h"
-#include "json_text.h"
+#include "report/json_text.h"
 #include "operations/conflicts.h"
 #include "operations/search.h"
 #include "output.h"

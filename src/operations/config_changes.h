@@ -11,14 +11,14 @@
 namespace nw {
 
 struct ConfigChanges {
-  std::optional<std::string> name;  // module bytes, at most 21
-  std::optional<int> mode;          // 0-3
-  std::optional<std::uint32_t> ip;
-  std::optional<std::uint32_t> mask;
-  std::optional<std::uint32_t> gateway;
-  std::optional<std::uint16_t> port;
-  std::optional<std::uint32_t> targetIp;
-  std::optional<std::uint16_t> targetPort;
+  std::optional<std::string> name{};  // module bytes, at most 21
+  std::optional<int> mode{};          // 0-3
+  std::optional<std::uint32_t> ip{};
+  std::optional<std::uint32_t> mask{};
+  std::optional<std::uint32_t> gateway{};
+  std::optional<std::uint16_t> port{};
+  std::optional<std::uint32_t> targetIp{};
+  std::optional<std::uint16_t> targetPort{};
 };
 
 // Writes the given fields into the block read from the module; the other bytes stay as they are.

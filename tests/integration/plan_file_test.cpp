@@ -1,9 +1,9 @@
 // Plan files: CSV and JSON read back what was written, and every bad file names its line.
-#include "plan_file.h"
+#include "report/plan_file.h"
 
 #include <gtest/gtest.h>
 
-#include "csv.h"
+#include "report/csv.h"
 #include "plan_output.h"
 
 namespace nw::cli {

@@ -5,11 +5,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "arguments.h"
+#include "value_text.h"
 #include "csv.h"
 #include "protocol/codepage.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -396,4 +396,4 @@ std::string DescribeProblem(const PlanProblem& p) {
   return "problem";
 }
 
-}  // namespace nw::cli
+}  // namespace nw
