@@ -7,14 +7,15 @@
 #include <windows.h>
 #endif
 
-#include "report/value_text.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
 #include "help_format.h"
 #include "nodewright_version.h"
 #include "output.h"
 #include "plan_commands.h"
+#include "protocol/defaults.h"
 #include "protocol/socket_layer.h"
+#include "report/value_text.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ struct Subcommands {
 // The global options as typed; each is checked with a message naming it.
 struct GlobalTexts {
   std::optional<std::string> adapter;
-  std::string localPort = "60000";
-  std::string devicePort = "50000";
-  std::string timeoutMs = "1000";
+  std::string localPort = std::to_string(nw::kDefaultLocalPort);
+  std::string devicePort = std::to_string(nw::kDefaultDevicePort);
+  std::string timeoutMs = std::to_string(nw::kDefaultReceiveTimeout.count());
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& o, GlobalTexts& t) {

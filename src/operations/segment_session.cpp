@@ -99,7 +99,7 @@ class SegmentSession::Impl {
     return options_.whenBusy == WhenBusy::kWait ? lock_.Wait() : lock_.TryTake();
   }
 
-  SearchReport Search(const RowsArrived& rows);
+  SearchReport Search(const RowsArrived& rows, const ExchangeStarted& started);
   ReadReport Read(const MacAddress& mac);
   ResetReport Reset(const MacAddress& mac);
   ApplyReport Apply(const Plan& plan, const ApplyOptions& options, const ModuleFinished& onModule,
@@ -109,15 +109,16 @@ class SegmentSession::Impl {
   // Starts one exchange with `start` and runs the posted tasks here until it is over: the
   // outcome of the start (kStarted when it ran).
   template <typename Start>
-  Outcome Run(Start start) {
+  Outcome Run(Start start, const ExchangeStarted& started = {}) {
     if (!CheckCommPorts(context_, options_.devicePort, options_.localPort)) {
       return {OutcomeCode::kInvalidPort};
     }
-    const Outcome started = start();
-    if (started.code != OutcomeCode::kStarted) return started;
+    const Outcome outcome = start();
+    if (outcome.code != OutcomeCode::kStarted) return outcome;
+    if (started) started();
     queue_.RunUntil([this] { return !context_.busy(); }, kNoEnd);
     queue_.RunPending();
-    return started;
+    return outcome;
   }
 
   BatchSettings Batch() const {
@@ -134,7 +135,7 @@ class SegmentSession::Impl {
   ExchangeContext context_;
 };
 
-SearchReport SegmentSession::Impl::Search(const RowsArrived& rows) {
+SearchReport SegmentSession::Impl::Search(const RowsArrived& rows, const ExchangeStarted& started) {
   SearchReport report;
   report.ending = Ended(OutcomeCode::kAborted);
   SearchEvents events;
@@ -145,8 +146,8 @@ SearchReport SegmentSession::Impl::Search(const RowsArrived& rows) {
   events.done = [&](const Outcome& outcome) {
     report.ending = {outcome, SearchEndedInSilence(outcome)};
   };
-  const Outcome started = Run([&] { return StartSearch(context_, std::move(events)); });
-  if (started.code != OutcomeCode::kStarted) report.ending = {started, false};
+  const Outcome outcome = Run([&] { return StartSearch(context_, std::move(events)); }, started);
+  if (outcome.code != OutcomeCode::kStarted) report.ending = {outcome, false};
   report.subnet = AdapterSubnetOf(options_.adapter.binding.ip, options_.adapter.mask);
   report.conflicts = FindConflicts(report.modules, report.subnet);
   return report;
@@ -218,10 +219,10 @@ SegmentSession::SegmentSession(SessionOptions options)
 
 SegmentSession::~SegmentSession() = default;
 
-SearchReport SegmentSession::Search(const RowsArrived& rows) {
+SearchReport SegmentSession::Search(const RowsArrived& rows, const ExchangeStarted& started) {
   const auto held = impl_->Take();
   if (!held.owns_lock()) return {Ended(OutcomeCode::kBusy), {}, {}, std::nullopt};
-  return impl_->Search(rows);
+  return impl_->Search(rows, started);
 }
 
 ReadReport SegmentSession::Read(const MacAddress& mac) {
@@ -279,14 +280,14 @@ ApplyReport SegmentSession::Apply(const Plan& plan, const ApplyOptions& options,
 }
 
 BackupReport SegmentSession::Backup(const RowsArrived& rows, const ModuleFinished& onModule,
-                                    const StopFlag* stop) {
+                                    const StopFlag* stop, const ExchangeStarted& searchStarted) {
   BackupReport report;
   const auto held = impl_->Take();
   if (!held.owns_lock()) {
     report.ending = report.searchEnding = Ended(OutcomeCode::kBusy);
     return report;
   }
-  const SearchReport found = impl_->Search(rows);
+  const SearchReport found = impl_->Search(rows, searchStarted);
   report.searchEnding = found.ending;
   if (found.ending.outcome.code != OutcomeCode::kCompleted) {
     report.ending = found.ending;
@@ -331,7 +332,7 @@ WatchReport SegmentSession::Watch(const WatchOptions& watch, const RoundEnded& o
       if (!held.owns_lock()) {
         round.ending = Ended(OutcomeCode::kBusy);
       } else {
-        const SearchReport found = impl_->Search({});
+        const SearchReport found = impl_->Search({}, {});
         round.ending = found.ending;
         if (SearchAnswered(found.ending)) {
           round.changes = CompareRounds(previous, found.modules);

@@ -75,6 +75,8 @@ struct SearchReport {
 
 // Called with each batch of answers as they arrive, before the call returns.
 using RowsArrived = std::function<void(const std::vector<FoundModule>&)>;
+// Called once the request is on its way (never when the exchange could not start).
+using ExchangeStarted = std::function<void()>;
 
 // --- read, set, reset -------------------------------------------------------------------------
 
@@ -159,7 +161,7 @@ class SegmentSession {
   const SessionOptions& options() const { return options_; }
 
   // One broadcast; rows as they arrive, then the conflicts among them.
-  SearchReport Search(const RowsArrived& rows = {});
+  SearchReport Search(const RowsArrived& rows = {}, const ExchangeStarted& started = {});
   ReadReport Read(const MacAddress& mac);
   SetReport Set(const MacAddress& mac, const ConfigChanges& changes);
   ResetReport Reset(const MacAddress& mac);
@@ -168,7 +170,7 @@ class SegmentSession {
                     const ModuleFinished& onModule = {}, const StopFlag* stop = nullptr);
   // A search, then every module found read once.
   BackupReport Backup(const RowsArrived& rows = {}, const ModuleFinished& onModule = {},
-                      const StopFlag* stop = nullptr);
+                      const StopFlag* stop = nullptr, const ExchangeStarted& searchStarted = {});
   // Searches repeated at an interval until `stop` is set or the rounds ran.
   WatchReport Watch(const WatchOptions& watch, const RoundEnded& onRound,
                     const StopFlag* stop = nullptr);

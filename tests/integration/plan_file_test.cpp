@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "report/csv.h"
-#include "plan_output.h"
+#include "report/plan_output.h"
 
 namespace nw::cli {
 namespace {

@@ -23,9 +23,9 @@ constexpr MacAddress kMac{2, 0, 0, 0, 0, 1};
 
 // "Pump", TCP_Server, 192.168.1.101/24, gateway .1, port 8000, target 192.168.1.10:9000.
 Block ModuleBlock() {
-  return {'P', 'u', 'm', 'p', 0,   0,   0,   0,   0,    0,    0,   0,   0,   0,
-          0,   0,   0,   0,   0, 0,   0,   0,   192, 168,  1,    101, 255, 255,
-          255, 0,   192, 168, 1, 1,   0x40, 0x1F, 192, 168, 1, 10,  0x28, 0x23};
+  return {'P', 'u', 'm', 'p', 0, 0, 0,    0,    0,   0,   0, 0,   0,    0,
+          0,   0,   0,   0,   0, 0, 0,    0,    192, 168, 1, 101, 255,  255,
+          255, 0,   192, 168, 1, 1, 0x40, 0x1F, 192, 168, 1, 10,  0x28, 0x23};
 }
 
 SessionOptions OptionsFor(const FakeModules& modules) {
@@ -244,9 +244,8 @@ TEST(SessionTest, SearchReportsRowsAsTheyArriveThenConflicts) {
   modules.Start();
   SegmentSession session(OptionsFor(modules));
   std::size_t rows = 0;
-  const SearchReport r = session.Search([&](const std::vector<FoundModule>& batch) {
-    rows += batch.size();
-  });
+  const SearchReport r =
+      session.Search([&](const std::vector<FoundModule>& batch) { rows += batch.size(); });
   modules.Stop();
   EXPECT_EQ(r.ending, (ExchangeEnding{{OutcomeCode::kCompleted}, true}));
   ASSERT_EQ(r.modules.size(), 2u);
@@ -289,10 +288,9 @@ TEST(SessionTest, WatchRunsItsRoundsAndStops) {
   modules.Start();
   SegmentSession session(OptionsFor(modules));
   std::vector<int> numbers;
-  const WatchReport r = session.Watch({.interval = 10ms, .rounds = 2},
-                                      [&](const WatchRound& round) {
-                                        numbers.push_back(round.number);
-                                      });
+  const WatchReport r =
+      session.Watch({.interval = 10ms, .rounds = 2},
+                    [&](const WatchRound& round) { numbers.push_back(round.number); });
   StopFlag stop{true};
   const WatchReport stopped = session.Watch({}, nullptr, &stop);
   modules.Stop();

@@ -4,7 +4,7 @@
 
 #include "protocol/codepage.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 std::string Hex(unsigned value, int digits) {
@@ -98,12 +98,7 @@ std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chine
   return "";
 }
 
-std::string ReportLine(const ModuleReport& r, bool chinese) {
-  std::string line = FormatMacText(r.mac) + " " + ApplyOutcomeCode(r.outcome);
-  const std::string detail = Detail(r, chinese);
-  if (!detail.empty()) line += " " + VisibleText(detail);
-  return line;
-}
+std::string ReportDetail(const ModuleReport& r, bool chinese) { return Detail(r, chinese); }
 
 nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
   nlohmann::ordered_json module = {{"mac", FormatMacText(r.mac)},
@@ -127,4 +122,4 @@ nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
   return module;
 }
 
-}  // namespace nw::cli
+}  // namespace nw
