@@ -8,15 +8,15 @@ std::optional<BackupEntry> BackupEntryOf(const ModuleReport& r, CodePage page) {
   if (!r.before) return std::nullopt;
   const ModuleParams p = DecodeBlock(*r.before);
   BackupEntry b;
-  PlanEntry& e = b.entry;
-  e.mac = r.mac;
+  b.entry.mac = r.mac;
+  ConfigChanges& e = b.entry.changes;
   const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, page), page);
   if (roundTrip && *roundTrip == p.name) {
     e.name = p.name;
   } else {
     b.nameLeftOut = true;
   }
-  if (WorkModeByte(*r.before) <= 3) e.mode = WorkModeByte(*r.before);
+  if (const std::uint8_t mode = WorkModeByteIn(*r.before); IsWorkModeIndex(mode)) e.mode = mode;
   e.ip = p.moduleIp;
   e.mask = p.subnetMask;
   e.gateway = p.gateway;

@@ -60,21 +60,6 @@ ExchangeEnding ReadEndingOf(const ModuleReport& m) {
   return SetEndingOf(m);
 }
 
-// A plan entry of these changes (the plan's own field-by-field form).
-PlanEntry EntryOf(const MacAddress& mac, const ConfigChanges& c) {
-  PlanEntry e;
-  e.mac = mac;
-  e.name = c.name;
-  if (c.mode) e.mode = static_cast<std::uint8_t>(*c.mode);
-  e.ip = c.ip;
-  e.mask = c.mask;
-  e.gateway = c.gateway;
-  e.port = c.port;
-  e.targetIp = c.targetIp;
-  e.targetPort = c.targetPort;
-  return e;
-}
-
 bool SearchAnswered(const ExchangeEnding& e) {
   return e.outcome.code == OutcomeCode::kCompleted || e.outcome.code == OutcomeCode::kNoAnswer;
 }
@@ -239,7 +224,7 @@ ResetReport SegmentSession::Reset(const MacAddress& mac) {
 
 SetReport SegmentSession::Set(const MacAddress& mac, const ConfigChanges& changes) {
   Plan plan;
-  plan.entries.push_back(EntryOf(mac, changes));
+  plan.entries.push_back(PlanEntry{.mac = mac, .changes = changes});
   SetReport report;
   report.problems = CheckPlan(plan);
   if (!report.problems.empty()) {
@@ -296,7 +281,7 @@ BackupReport SegmentSession::Backup(const RowsArrived& rows, const ModuleFinishe
   Plan reads;
   std::set<MacAddress> seen;
   for (const FoundModule& m : found.modules) {
-    if (seen.insert(m.mac).second) reads.entries.push_back(EntryOf(m.mac, {}));
+    if (seen.insert(m.mac).second) reads.entries.push_back(PlanEntry{.mac = m.mac});
   }
   ApplyReport applied = impl_->Apply(reads, {.dryRun = true}, onModule, stop ? *stop : kNeverStop);
   report.modules = std::move(applied.modules);

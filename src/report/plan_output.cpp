@@ -79,7 +79,7 @@ std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chine
     case PlanField::kName:
       return "\"" + ModuleBytesToUtf8(p.name, ModuleCodePage(chinese)) + "\"";
     case PlanField::kMode: {
-      const std::uint8_t mode = WorkModeByte(block);
+      const std::uint8_t mode = WorkModeByteIn(block);
       return mode <= 3 ? kWorkModeNames[mode] : "0x" + Hex(mode, 2);
     }
     case PlanField::kIp:

@@ -9,6 +9,12 @@
 #include "operations/segment_lock.h"
 #include "support/fake_modules.h"
 
+// GCC 12 takes the empty name of a designated initialiser in these case tables for an
+// uninitialised std::optional<std::string> (a false positive of its flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace nw {
 namespace {
 
