@@ -55,8 +55,8 @@ std::string AdapterEntryText(int number, const std::string& description) {
   return CutUtf8(std::to_string(number) + "." + description, kAdapterEntryLimit);
 }
 
-int EnumerateAdapters(ExchangeContext& c, int index, std::vector<std::string>* entries,
-                      const AdapterLister& list) {
+int ListAdaptersAndChoose(ExchangeContext& c, int index, std::vector<std::string>* entries,
+                          const AdapterLister& list) {
   const std::optional<std::vector<NetworkAdapter>> adapters = list();
   if (!adapters) return -1;
   int n = 1;
@@ -79,7 +79,7 @@ void OnAdapterChanged(ExchangeContext& c, int selection, int entryCount,
   c.adapter = {};
   c.adapterMask.clear();
   c.adapterMac = {};
-  EnumerateAdapters(c, selection, nullptr, list);
+  ListAdaptersAndChoose(c, selection, nullptr, list);
 }
 
 }  // namespace nw

@@ -24,8 +24,8 @@ std::string AdapterEntryText(int number, const std::string& description);
 // Chooses the adapter at the 0-based `index` (its MAC and first IPv4 address go into the
 // context); with `entries`, also appends every adapter's entry text. 0, or -1 when the platform
 // cannot supply the list.
-int EnumerateAdapters(ExchangeContext& context, int index, std::vector<std::string>* entries,
-                      const AdapterLister& list = ListNetworkAdapters);
+int ListAdaptersAndChoose(ExchangeContext& context, int index, std::vector<std::string>* entries,
+                          const AdapterLister& list = ListNetworkAdapters);
 
 // Selection change of the adapter list: closes the socket and chooses the adapter now at that
 // position in the platform's list.

@@ -12,8 +12,8 @@ namespace nw {
 // One search answer, as received: the texts are the module's bytes.
 struct FoundModule {
   MacAddress mac{};
-  std::string ip;
-  std::string name;
+  std::string ip{};
+  std::string name{};
   bool operator==(const FoundModule&) const = default;
 };
 

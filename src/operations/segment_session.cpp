@@ -95,7 +95,7 @@ class SegmentSession::Impl {
   // outcome of the start (kStarted when it ran).
   template <typename Start>
   Outcome Run(Start start, const ExchangeStarted& started = {}) {
-    if (!CheckCommPorts(context_, options_.devicePort, options_.localPort)) {
+    if (!StoreCommPorts(context_, options_.devicePort, options_.localPort)) {
       return {OutcomeCode::kInvalidPort};
     }
     const Outcome outcome = start();
