@@ -1,75 +1,75 @@
 #include "session.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "commands.h"
+#include "dialog/text_catalogue.h"
 #include "hex_dump.h"
-#include "operations/adapter_selection.h"
 #include "protocol/debug_trace.h"
+#include "terminal_text.h"
 
 namespace nw::cli {
+
+CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
+
 namespace {
 
-// An exchange only ends by silence, a handler or an error; this is a backstop, not a rule.
-constexpr std::chrono::hours kNoEnd{24 * 365};
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string RunHolder(long pid) {
+  return pid > 0 ? "another run (pid " + std::to_string(pid) + ")" : std::string("another run");
 }
 
 }  // namespace
 
-Session::Session(const GlobalOptions& options)
-    : options_(options),
-      context_([this](std::function<void()> task) { queue_.Post(std::move(task)); },
-               ExchangeTiming{std::chrono::milliseconds(options.timeoutMs)}) {
-  if (options_.verbose) {
-    context_.tap = PrintDatagram;
+void PrintRunLockRefusal(const RunLockRefusal& r) {
+  if (r.held) {
+    std::fprintf(stderr,
+                 "nodewright-cli: adapter %s is in use by %s; one run at a time writes through "
+                 "an adapter. Try again when it has ended.\n",
+                 VisibleText(r.adapter).c_str(), RunHolder(r.holder).c_str());
+  } else {
+    std::fprintf(stderr, "nodewright-cli: the run lock %s cannot be made (error %d)\n",
+                 VisibleText(r.name).c_str(), r.error);
+  }
+}
+
+std::unique_ptr<SegmentSession> OpenSession(const GlobalOptions& o, int& exitCode,
+                                            const BatchLimits& limits) {
+  const AdapterChoice choice = ChooseAdapter(o.adapter);
+  if (choice.error == AdapterChoiceError::kListUnreadable) {
+    std::fprintf(stderr, "nodewright-cli: the list of network adapters cannot be read\n");
+    exitCode = kExitFailed;
+    return nullptr;
+  }
+  if (choice.error == AdapterChoiceError::kNoSuchAdapter) {
+    std::fprintf(stderr,
+                 "nodewright-cli: --adapter %s: no such adapter (nodewright-cli adapters lists "
+                 "them)\n",
+                 o.adapter.c_str());
+    exitCode = kExitUsage;
+    return nullptr;
+  }
+  SessionOptions s;
+  s.adapter = *choice.adapter;
+  s.localPort = o.localPort;
+  s.devicePort = o.devicePort;
+  s.receiveTimeout = std::chrono::milliseconds(o.timeoutMs);
+  s.maxOutstanding = limits.inFlight;
+  s.requestsPerSecond = limits.rate;
+  s.codePage = NameCodePage();
+  s.runLockWait = std::chrono::milliseconds(limits.lockWaitMs);
+  s.waitingForRun = [adapter = s.adapter.binding.device.empty() ? s.adapter.binding.ip
+                                                                : s.adapter.binding.device,
+                     wait = limits.lockWaitMs](long holder) {
+    std::fprintf(stderr, "nodewright-cli: adapter %s is in use by %s; waiting up to %d s\n",
+                 VisibleText(adapter).c_str(), RunHolder(holder).c_str(), (wait + 999) / 1000);
+  };
+  if (o.verbose) {
+    s.tap = PrintDatagram;
     SetTraceSink(
         [](const std::string& text) { std::fprintf(stderr, "trace: %s\n", text.c_str()); });
   }
-}
-
-Session::~Session() { SetTraceSink(nullptr); }
-
-std::optional<std::size_t> Session::FindAdapter(const std::vector<NetworkAdapter>& adapters,
-                                                std::string& error) const {
-  const std::string& wanted = options_.adapter;
-  if (wanted.empty()) return 0;
-  if (AllDigits(wanted)) {
-    const unsigned long n = wanted.size() > 6 ? 0 : std::stoul(wanted);
-    if (n >= 1 && n <= adapters.size()) return n - 1;
-  } else {
-    for (std::size_t i = 0; i < adapters.size(); ++i) {
-      if (adapters[i].device == wanted) return i;
-    }
-  }
-  error = "--adapter " + wanted + ": no such adapter (nodewright-cli adapters lists them)";
-  return std::nullopt;
-}
-
-bool Session::ChooseAdapter(std::string& error) {
-  auto adapters = ListNetworkAdapters();
-  if (!adapters) {
-    error = "the list of network adapters cannot be read";
-    return false;
-  }
-  const auto index = FindAdapter(*adapters, error);
-  if (!index) return false;
-  if (*index < adapters->size()) adapterDescription_ = (*adapters)[*index].description;
-  // The same list the platform gave: the operations' own adapter choice takes it from here.
-  EnumerateAdapters(context_, static_cast<int>(*index), nullptr, [&adapters] { return adapters; });
-  return true;
-}
-
-bool Session::CheckPorts() {
-  return CheckCommPorts(context_, options_.devicePort, options_.localPort);
-}
-
-void Session::WaitUntilIdle() {
-  queue_.RunUntil([this] { return !context_.busy(); }, kNoEnd);
-  queue_.RunPending();
+  exitCode = kExitOk;
+  return std::make_unique<SegmentSession>(std::move(s));
 }
 
 }  // namespace nw::cli

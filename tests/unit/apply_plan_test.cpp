@@ -6,6 +6,12 @@
 
 #include "support/fake_modules.h"
 
+// GCC 12 takes the empty name of a designated initialiser in these case tables for an
+// uninitialised std::optional<std::string> (a false positive of its flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace nw {
 namespace {
 
@@ -33,7 +39,7 @@ struct PipelineCase {
   const char* what;
   FakeBehaviour behaviour;
   std::uint8_t modeByte;
-  void (*give)(PlanEntry&);
+  ConfigChanges changes;  // what the plan gives
   ApplyOptions options;
   ApplyOutcome outcome;
   std::vector<std::uint8_t> commands;  // what the module heard, in order (empty: not looked at)
@@ -41,8 +47,6 @@ struct PipelineCase {
   bool holdsPlan;   // the module ends holding the planned block (else it keeps the one it had)
   int writes = -1;  // writes the module heard; -1: as many as `commands` holds
 };
-
-void Port1234(PlanEntry& e) { e.port = 1234; }
 
 // The block of a second module that answers as the same MAC: another IP.
 Block TwinBlock() {
@@ -60,7 +64,7 @@ std::vector<PipelineCase> Cases() {
       {"port given, work-mode byte 0xFF kept",
        {},
        0xFF,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -69,7 +73,7 @@ std::vector<PipelineCase> Cases() {
       {"port given, work-mode byte 7 kept",
        {},
        7,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -78,7 +82,7 @@ std::vector<PipelineCase> Cases() {
       {"already holds the plan",
        {},
        0,
-       [](PlanEntry& e) { e.name = "Pump"; },
+       {.name = "Pump"},
        write,
        ApplyOutcome::kUnchanged,
        {R},
@@ -87,7 +91,7 @@ std::vector<PipelineCase> Cases() {
       {"dry run writes nothing",
        {},
        0,
-       Port1234,
+       {.port = 1234},
        dry,
        ApplyOutcome::kWouldChange,
        {R},
@@ -96,7 +100,7 @@ std::vector<PipelineCase> Cases() {
       {"dry run of a module that holds the plan",
        {},
        0,
-       [](PlanEntry& e) { e.port = 8000; },
+       {.port = 8000},
        dry,
        ApplyOutcome::kUnchanged,
        {R},
@@ -105,7 +109,7 @@ std::vector<PipelineCase> Cases() {
       {"silent module",
        {.silent = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kNoAnswer,
        {R, R, R},
@@ -114,7 +118,7 @@ std::vector<PipelineCase> Cases() {
       {"read answered with length 40",
        {.readLength = 40},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -123,7 +127,7 @@ std::vector<PipelineCase> Cases() {
       {"read answer cut to 24 bytes",
        {.readSize = 24},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -132,7 +136,7 @@ std::vector<PipelineCase> Cases() {
       {"read answer one byte short of the block",
        {.readSize = 65},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -141,7 +145,7 @@ std::vector<PipelineCase> Cases() {
       {"echo differs",
        {.badEcho = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kWriteFailed,
        {R, W},
@@ -150,7 +154,7 @@ std::vector<PipelineCase> Cases() {
       {"read-back differs, and again after a quiet time",
        {.keepsOtherBlock = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kVerifyFailed,
        {R, W, R, R},
@@ -160,7 +164,7 @@ std::vector<PipelineCase> Cases() {
       {"a second module answers the read with its own block",
        {.twinBlock = TwinBlock()},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kAmbiguous,
        {R},
@@ -169,7 +173,7 @@ std::vector<PipelineCase> Cases() {
       {"a second module answers the same block from another address",
        {.twinBlock = ModuleBlock(), .twinFromOwnSocket = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kAmbiguous,
        {R},
@@ -178,7 +182,7 @@ std::vector<PipelineCase> Cases() {
       {"a second module answers late, within one timeout",
        {.twinBlock = TwinBlock(), .twinDelay = 60ms},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kAmbiguous,
        {R},
@@ -187,7 +191,7 @@ std::vector<PipelineCase> Cases() {
       {"a second module in a dry run",
        {.twinBlock = TwinBlock()},
        0,
-       Port1234,
+       {.port = 1234},
        dry,
        ApplyOutcome::kAmbiguous,
        {R},
@@ -196,7 +200,7 @@ std::vector<PipelineCase> Cases() {
       {"one module answering each read twice alike is one module",
        {.readsAnsweredTwice = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -206,7 +210,7 @@ std::vector<PipelineCase> Cases() {
       {"a late repeat of the first read answer comes before the read-back",
        {.repeatsFirstReadAnswer = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R, R},
@@ -216,7 +220,7 @@ std::vector<PipelineCase> Cases() {
       {"echo lost, the write taken: read, set, written once",
        {.echoesNoWrite = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -225,7 +229,7 @@ std::vector<PipelineCase> Cases() {
       {"first write lost: read twice, written again",
        {.writesLost = 1},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R, R, W, R},
@@ -234,7 +238,7 @@ std::vector<PipelineCase> Cases() {
       {"every write lost: three writes, each after two reads",
        {.writesLost = 99},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kWriteUnanswered,
        {R, W, R, R, W, R, R, W, R, R},
@@ -243,7 +247,7 @@ std::vector<PipelineCase> Cases() {
       {"answers come after the timeout: written once",
        {.delay = 150ms},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {},
@@ -254,7 +258,7 @@ std::vector<PipelineCase> Cases() {
       {"echo with length byte 0",
        {.echoLength = 0},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kWriteFailed,
        {R, W},
@@ -263,7 +267,7 @@ std::vector<PipelineCase> Cases() {
       {"echo cut after its header",
        {.echoSize = 24},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kWriteFailed,
        {R, W},
@@ -272,7 +276,7 @@ std::vector<PipelineCase> Cases() {
       {"broadcast address with the module's own mask",
        {},
        0,
-       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8) | 255u; },
+       {.ip = (192u << 24) | (168u << 16) | (1u << 8) | 255u},
        write,
        ApplyOutcome::kAddressRefused,
        {R},
@@ -281,7 +285,7 @@ std::vector<PipelineCase> Cases() {
       {"network address with the module's own mask",
        {},
        0,
-       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8); },
+       {.ip = (192u << 24) | (168u << 16) | (1u << 8)},
        dry,
        ApplyOutcome::kAddressRefused,
        {R},
@@ -290,7 +294,7 @@ std::vector<PipelineCase> Cases() {
       {"reset after a verified write",
        {},
        0,
-       Port1234,
+       {.port = 1234},
        reset,
        ApplyOutcome::kSet,
        {R, W, R, X},
@@ -299,21 +303,13 @@ std::vector<PipelineCase> Cases() {
       {"reset nobody answers is sent once",
        {.resetSilent = true},
        0,
-       Port1234,
+       {.port = 1234},
        reset,
        ApplyOutcome::kResetUnconfirmed,
        {R, W, R, X},
        port,
        true},
-      {"no reset without a write",
-       {},
-       0,
-       [](PlanEntry&) {},
-       reset,
-       ApplyOutcome::kUnchanged,
-       {R},
-       {},
-       false},
+      {"no reset without a write", {}, 0, {}, reset, ApplyOutcome::kUnchanged, {R}, {}, false},
   };
 }
 
@@ -331,10 +327,7 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
   settings.attemptTimeout = 100ms;
   BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
   ASSERT_FALSE(batch.Open().has_value());
-  PlanEntry entry;
-  entry.mac = kMac;
-  entry.line = 2;
-  c.give(entry);
+  const PlanEntry entry{.mac = kMac, .changes = c.changes, .line = 2};
   std::vector<ModuleReport> streamed;
   const std::atomic<bool> stop{false};
   const ApplyResult result = ApplyPlan(
@@ -390,12 +383,9 @@ TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
   for (std::uint8_t i = 1; i <= 40; ++i) {
     const MacAddress mac{2, 0, 0, 0, 0, i};
     modules.Add(mac, ModuleBlock(), {.silent = i == 17});
-    PlanEntry e;
-    e.mac = mac;
-    e.line = i + 1;
-    e.ip = (10u << 24) | i;
-    e.name = "M" + std::to_string(i);
-    plan.entries.push_back(e);
+    plan.entries.push_back({.mac = mac,
+                            .changes = {.name = "M" + std::to_string(i), .ip = (10u << 24) | i},
+                            .line = i + 1});
   }
   modules.Start();
   BatchSettings settings;
@@ -418,8 +408,8 @@ TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
     }
     EXPECT_EQ(r.outcome, ApplyOutcome::kSet) << FormatMacText(e.mac);
     const ModuleParams p = DecodeBlock(modules.BlockOf(e.mac));
-    EXPECT_EQ(p.moduleIp, *e.ip);
-    EXPECT_EQ(p.name, *e.name);
+    EXPECT_EQ(p.moduleIp, *e.changes.ip);
+    EXPECT_EQ(p.name, *e.changes.name);
   }
 }
 
