@@ -3,13 +3,10 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "output.h"
 #include "terminal_text.h"
 
 namespace nw::cli {
-
-CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
 
 int ExitCodeOf(const Outcome& outcome) {
   if (outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
@@ -22,8 +19,8 @@ void AddEnding(json& document, const Ending& e) {
   if (CarriesErrorNumber(e.outcome.code)) document["error"] = e.outcome.error;
 }
 
-Ending NotStarted(const Outcome& outcome) {
-  return {outcome, ComposeStatus(StartFailureReport(outcome).value_or(""))};
+Ending NotStarted(const Outcome& outcome, Language language) {
+  return {outcome, ComposeStatus(StartFailureReport(outcome, language).value_or(""), language)};
 }
 
 void PrintEnding(const GlobalOptions& options, const Ending& e) {

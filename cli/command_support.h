@@ -6,17 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "dialog/status_text.h"
 #include "operations/outcome.h"
-#include "protocol/codepage.h"
 #include "session.h"
+#include "text/status_text.h"
 
 namespace nw::cli {
 
 using json = nlohmann::ordered_json;
-
-// The module code page of the user's language.
-CodePage NameCodePage();
 
 // How an operation ended: its outcome, and the Status line a window would show last.
 struct Ending {
@@ -29,7 +25,7 @@ int ExitCodeOf(const Outcome& outcome);
 // platform's number) where one applies.
 void AddEnding(json& document, const Ending& ending);
 // An operation that did not start: its report (the cleared line when it has none).
-Ending NotStarted(const Outcome& outcome);
+Ending NotStarted(const Outcome& outcome, Language language);
 // Human output: the final Status line.
 void PrintEnding(const GlobalOptions& options, const Ending& ending);
 // The session with the adapter chosen, or nothing after the usage error was printed.

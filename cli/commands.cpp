@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 #include "operations/adapter_selection.h"
 #include "operations/addressed_commands.h"
 #include "operations/search.h"
 #include "output.h"
 #include "protocol/codepage.h"
 #include "terminal_text.h"
+#include "text/status_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -21,9 +21,9 @@ void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-json ModuleJson(const ModuleParams& p) {
+json ModuleJson(const ModuleParams& p, CodePage page) {
   const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
-  return {{"name", ModuleBytesToUtf8(p.name, NameCodePage())},
+  return {{"name", ModuleBytesToUtf8(p.name, page)},
           {"mode", kWorkModeNames[mode]},
           {"mode_index", mode},
           {"ip", FormatIpv4(p.moduleIp)},
@@ -34,10 +34,10 @@ json ModuleJson(const ModuleParams& p) {
           {"target_port", p.targetPort & 0xFFFF}};
 }
 
-void PrintModuleText(const ModuleParams& p) {
-  const json m = ModuleJson(p);
-  const auto line = [](TextId label, const std::string& value) {
-    PrintLine(std::string(Text(label)) + " " + value);
+void PrintModuleText(const ModuleParams& p, const GlobalOptions& options) {
+  const json m = ModuleJson(p, options.codePage);
+  const auto line = [&options](TextId label, const std::string& value) {
+    PrintLine(std::string(Text(label, options.language)) + " " + value);
   };
   line(TextId::ModuleNameLabel, VisibleText(m["name"].get<std::string>()));
   line(TextId::WorkModeLabel, m["mode"].get<std::string>());
@@ -54,17 +54,18 @@ void PrintModuleText(const ModuleParams& p) {
 template <typename Result, typename StartFn>
 Ending RunAddressed(Session& session, Operation operation, StartFn start, Result& result,
                     bool (*silence)(const Result&)) {
-  if (!session.CheckPorts()) return NotStarted({OutcomeCode::kInvalidPort});
+  const Language language = session.options().language;
+  if (!session.CheckPorts()) return NotStarted({OutcomeCode::kInvalidPort}, language);
   bool ended = false;
   const Outcome started = start([&](const Result& r) {
     result = r;
     ended = true;
   });
-  if (started.code != OutcomeCode::kStarted) return NotStarted(started);
+  if (started.code != OutcomeCode::kStarted) return NotStarted(started, language);
   session.WaitUntilIdle();
-  if (!ended) return NotStarted({OutcomeCode::kAborted});
-  const auto report = EndReport(operation, result.outcome, silence(result), false);
-  return {result.outcome, ComposeStatus(report.value_or(""))};
+  if (!ended) return NotStarted({OutcomeCode::kAborted}, language);
+  const auto report = EndReport(operation, result.outcome, silence(result), false, language);
+  return {result.outcome, ComposeStatus(report.value_or(""), language)};
 }
 
 Ending Read(Session& session, const MacAddress& mac, ReadResult& result) {
@@ -109,10 +110,10 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
   if (options.json) {
     json document;
     AddEnding(document, ending);
-    if (read) document["module"] = ModuleJson(result.config->params);
+    if (read) document["module"] = ModuleJson(result.config->params, options.codePage);
     PrintJson(document);
   } else if (read) {
-    PrintModuleText(result.config->params);
+    PrintModuleText(result.config->params, options);
   }
   if (ending.outcome.code == OutcomeCode::kNoAnswer) {
     PrintNoAnswerHint(*session, "no module with MAC " + FormatMacText(mac) + " answered");

@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "plan_file.h"
 #include "plan_output.h"
 #include "plan_session.h"
 #include "protocol/codepage.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -65,13 +65,13 @@ std::string Where(const std::string& path, int line) {
 }
 
 // The plan read and checked; nothing after printing every problem.
-std::optional<Plan> LoadPlan(const std::string& path) {
+std::optional<Plan> LoadPlan(const std::string& path, CodePage page) {
   const auto text = ReadText(path);
   if (!text) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
     return std::nullopt;
   }
-  PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), UseChinese.load());
+  PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), page);
   for (const PlanFileError& e : contents.errors) {
     std::fprintf(stderr, "%s: %s\n", Where(path, e.line).c_str(), VisibleText(e.message).c_str());
   }
@@ -170,18 +170,17 @@ json SummaryJson(const ApplyResult& result, const BatchStats& stats, double seco
 
 int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const bool asJson = o.json || c.json;
-  const auto plan = LoadPlan(c.planPath);
+  const auto plan = LoadPlan(c.planPath, o.codePage);
   if (!plan) return kExitUsage;
   int exitCode = kExitOk;
   auto batch = OpenBatch(c, o, exitCode);
   if (!batch) return exitCode;
-  const bool chinese = UseChinese.load();
   const auto started = std::chrono::steady_clock::now();
   InterruptStops interrupt;
   const ApplyResult result = ApplyPlan(
       *batch, *plan, {c.dryRun, c.reset},
       [&](const ModuleReport& r) {
-        if (!asJson) Line(ReportLine(r, chinese));
+        if (!asJson) Line(ReportLine(r, o.codePage));
       },
       stopRequested);
   const double seconds =
@@ -189,7 +188,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const bool allDone = Count(result.modules).failed.empty();
   if (asJson) {
     json modules = json::array();
-    for (const ModuleReport& r : result.modules) modules.push_back(ReportJson(r, chinese));
+    for (const ModuleReport& r : result.modules) modules.push_back(ReportJson(r, o.codePage));
     json document = {{"plan", c.planPath},
                      {"dry_run", c.dryRun},
                      {"reset", c.reset},
@@ -206,11 +205,10 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
 
 // The backup entry of a module that was read: every field, except a name the code page cannot
 // give back as the same bytes and a work-mode byte outside 0-3 (restoring leaves both as found).
-PlanEntry BackupEntry(const ModuleReport& r, bool chinese) {
+PlanEntry BackupEntry(const ModuleReport& r, CodePage page) {
   const ModuleParams p = DecodeBlock(*r.before);
   PlanEntry e;
   e.mac = r.mac;
-  const CodePage page = ModuleCodePage(chinese);
   const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, page), page);
   if (roundTrip && *roundTrip == p.name) {
     e.name = p.name;
@@ -245,7 +243,6 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
     e.mac = m.mac;
     reads.entries.push_back(e);
   }
-  const bool chinese = UseChinese.load();
   InterruptStops interrupt;
   const ApplyResult result = ApplyPlan(
       *batch, reads, {true, false},
@@ -261,14 +258,14 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
     const char* outcome = r.before ? "read" : ApplyOutcomeCode(r.outcome);
     modules.push_back({{"mac", FormatMacText(r.mac)}, {"outcome", outcome}});
     if (r.before) {
-      entries.push_back(BackupEntry(r, chinese));
+      entries.push_back(BackupEntry(r, o.codePage));
     } else {
       failed += (failed.empty() ? "" : ", ") + FormatMacText(r.mac) + " (" + outcome + ")";
     }
   }
   const bool written =
       !entries.empty() &&
-      WriteText(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
+      WriteText(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), o.codePage));
   if (!entries.empty() && !written) {
     Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + ")");
   }

@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "operations/apply_plan.h"
+#include "protocol/codepage.h"
 #include "terminal_text.h"
 
 namespace nw::cli {
 
 // A field's value in a block as the plan files write it (names quoted).
-std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chinese);
+std::string FieldValueText(PlanField field, const ParamsBlock& block, CodePage page);
 
 // "02:00:00:00:00:01 set name,ip" and the like.
-std::string ReportLine(const ModuleReport& report, bool chinese);
-nlohmann::ordered_json ReportJson(const ModuleReport& report, bool chinese);
+std::string ReportLine(const ModuleReport& report, CodePage page);
+nlohmann::ordered_json ReportJson(const ModuleReport& report, CodePage page);
 
 }  // namespace nw::cli

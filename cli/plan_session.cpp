@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <set>
 
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 #include "operations/search.h"
+#include "text/status_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 
@@ -18,7 +18,7 @@ std::optional<BatchEndpoint> ResolveEndpoint(const GlobalOptions& options, std::
     return std::nullopt;
   }
   if (!session.CheckPorts()) {
-    why = ComposeStatus(Text(TextId::InvalidCommPort));
+    why = ComposeStatus(Text(TextId::InvalidCommPort, options.language), options.language);
     error = EndpointError::kUsage;
     return std::nullopt;
   }
@@ -37,7 +37,8 @@ SearchResult FindModules(const GlobalOptions& options) {
     return result;
   }
   if (!session.CheckPorts()) {
-    result.status = ComposeStatus(Text(TextId::InvalidCommPort));
+    result.status =
+        ComposeStatus(Text(TextId::InvalidCommPort, options.language), options.language);
     result.usageError = true;
     return result;
   }
@@ -49,14 +50,18 @@ SearchResult FindModules(const GlobalOptions& options) {
     }
   };
   events.done = [&](const Outcome& outcome) {
-    const auto report = EndReport(Operation::kSearch, outcome, true, result.modules.empty());
-    result.status = ComposeStatus(report.value_or(""));
+    const auto report =
+        EndReport(Operation::kSearch, outcome, true, result.modules.empty(), options.language);
+    result.status = ComposeStatus(report.value_or(""), options.language);
   };
   const Outcome started = StartSearch(session.context(), std::move(events));
   if (started.code != OutcomeCode::kStarted) {
-    result.status = ComposeStatus(StartFailureReport(started).value_or(""));
+    result.status =
+        ComposeStatus(StartFailureReport(started, options.language).value_or(""), options.language);
   } else {
-    std::fprintf(stderr, "%s\n", ComposeStatus(Text(TextId::Searching)).c_str());
+    const std::string searching =
+        ComposeStatus(Text(TextId::Searching, options.language), options.language);
+    std::fprintf(stderr, "%s\n", searching.c_str());
     session.WaitUntilIdle();
   }
   std::fprintf(stderr, "%s\n", result.status.c_str());

@@ -7,12 +7,12 @@
 #include "command_support.h"
 #include "commands.h"
 #include "csv.h"
-#include "dialog/text_catalogue.h"
 #include "json_text.h"
 #include "operations/conflicts.h"
 #include "operations/search.h"
 #include "output.h"
 #include "terminal_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -52,11 +52,15 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
 class SearchPrinter {
  public:
   SearchPrinter(const GlobalOptions& options, const SearchOptions& search)
-      : json_(options.json), csv_(search.csv && !options.json), match_(search.match) {}
+      : json_(options.json),
+        csv_(search.csv && !options.json),
+        match_(search.match),
+        language_(options.language),
+        page_(options.codePage) {}
 
   void Found(const FoundModule& m) {
-    ShownModule shown{ModuleBytesToUtf8(m.name, NameCodePage()),
-                      ModuleBytesToUtf8(m.ip, NameCodePage()), FormatMacText(m.mac)};
+    ShownModule shown{ModuleBytesToUtf8(m.name, page_), ModuleBytesToUtf8(m.ip, page_),
+                      FormatMacText(m.mac)};
     found_.push_back({m.mac, m.ip, {}});
     const bool wanted = match_.empty() || ContainsNoCase(shown.name, match_) ||
                         ContainsNoCase(shown.ip, match_) || ContainsNoCase(shown.mac, match_);
@@ -92,7 +96,7 @@ class SearchPrinter {
     for (std::size_t i = 0; i < conflicts.size(); ++i) {
       if (shownIndex_[i] < 0 || !conflicts[i].Any()) continue;
       std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(found_[i].mac).c_str(),
-                   VisibleText(ModuleBytesToUtf8(found_[i].ip, NameCodePage())).c_str(),
+                   VisibleText(ModuleBytesToUtf8(found_[i].ip, page_)).c_str(),
                    VisibleText(ConflictSentences(conflicts[i])).c_str());
     }
   }
@@ -103,8 +107,8 @@ class SearchPrinter {
  private:
   static constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
-  static std::string ConflictSentences(const ModuleConflicts& c) {
-    std::string text = ConflictText(c);
+  std::string ConflictSentences(const ModuleConflicts& c) const {
+    std::string text = ConflictText(c, language_);
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
   }
@@ -133,8 +137,7 @@ class SearchPrinter {
       line_ += first ? "" : ",";
       first = false;
       line_ += "{\"mac\":" + JsonQuoted(FormatMacText(found_[i].mac)) +
-               ",\"ip\":" + JsonQuoted(ModuleBytesToUtf8(found_[i].ip, NameCodePage())) +
-               ",\"flags\":[";
+               ",\"ip\":" + JsonQuoted(ModuleBytesToUtf8(found_[i].ip, page_)) + ",\"flags\":[";
       const std::vector<std::string> codes = ConflictCodes(conflicts[i]);
       for (std::size_t k = 0; k < codes.size(); ++k) line_ += (k ? ",\"" : "\"") + codes[k] + "\"";
       line_ += "]}";
@@ -150,6 +153,8 @@ class SearchPrinter {
   bool json_;
   bool csv_;
   std::string match_;
+  Language language_;
+  CodePage page_;
   std::vector<FoundModule> found_;  // MAC and IP of every answer, for the conflicts
   std::vector<int> shownIndex_;     // per answer: its place among the shown ones, or -1
   std::size_t shown_ = 0;
@@ -165,7 +170,7 @@ int RunSearch(const GlobalOptions& options, const SearchOptions& search) {
   SearchPrinter printer(options, search);
   Ending ending;
   if (!session->CheckPorts()) {
-    ending = NotStarted({OutcomeCode::kInvalidPort});
+    ending = NotStarted({OutcomeCode::kInvalidPort}, options.language);
   } else {
     SearchEvents events;
     events.found = [&printer](std::vector<FoundModule>&& batch) {
@@ -173,14 +178,15 @@ int RunSearch(const GlobalOptions& options, const SearchOptions& search) {
       FlushOutput();
     };
     events.done = [&](const Outcome& outcome) {
-      const auto report = EndReport(Operation::kSearch, outcome, true, printer.found() == 0);
-      ending = {outcome, ComposeStatus(report.value_or(""))};
+      const auto report =
+          EndReport(Operation::kSearch, outcome, true, printer.found() == 0, options.language);
+      ending = {outcome, ComposeStatus(report.value_or(""), options.language)};
     };
     const Outcome started = StartSearch(session->context(), std::move(events));
     if (started.code != OutcomeCode::kStarted) {
-      ending = NotStarted(started);
+      ending = NotStarted(started, options.language);
     } else {
-      printer.Status(ComposeStatus(Text(TextId::Searching)));
+      printer.Status(ComposeStatus(Text(TextId::Searching, options.language), options.language));
       FlushOutput();
       session->WaitUntilIdle();
     }

@@ -10,7 +10,9 @@
 
 #include "host/adapters.h"
 #include "operations/exchange_start.h"
+#include "protocol/codepage.h"
 #include "protocol/task_queue.h"
+#include "text/language.h"
 
 namespace nw::cli {
 
@@ -20,7 +22,9 @@ struct GlobalOptions {
   std::uint16_t devicePort = 50000;  // 1-65535
   bool json = false;
   bool verbose = false;
-  int timeoutMs = 1000;  // receive timeout of the exchange engine
+  int timeoutMs = 1000;                        // receive timeout of the exchange engine
+  Language language = Language::kEnglish;      // of the Status lines and labels
+  CodePage codePage = CodePage::kWindows1252;  // of module names
 };
 
 class Session {
@@ -34,6 +38,7 @@ class Session {
   const std::string& adapterDescription() const { return adapterDescription_; }
 
   ExchangeContext& context() { return context_; }
+  const GlobalOptions& options() const { return options_; }
   // Stores the communication ports; false when either is zero.
   bool CheckPorts();
   // Runs the queue until the exchange that just started has ended and everything it posted ran.

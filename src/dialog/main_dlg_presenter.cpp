@@ -4,8 +4,8 @@
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
 #include "resource_ids.h"
-#include "status_text.h"
-#include "text_catalogue.h"
+#include "text/status_text.h"
+#include "text/system_locale.h"
 
 namespace nw {
 namespace {
@@ -57,8 +57,9 @@ void MainDlgPresenter::OnInitDialog() {
   if (const std::string about = Text(TextId::AboutMenuItem); !about.empty()) {
     view_.AddAboutMenuItem(about, IDM_ABOUTBOX);
   }
-  UseChinese =
-      environment_.chooseLanguage ? environment_.chooseLanguage() : LocaleIsSimplifiedChinese();
+  language_ = environment_.chooseLanguage ? environment_.chooseLanguage() : SystemLanguage();
+  codePage_ = environment_.chooseCodePage ? environment_.chooseCodePage(language_)
+                                          : SystemCodePage(language_);
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
       environment_.settingsDirectory ? environment_.settingsDirectory() : GetModuleDirectory();
@@ -83,7 +84,7 @@ void MainDlgPresenter::ApplyLanguage() {
 }
 
 void MainDlgPresenter::Report(const std::string& message) {
-  view_.SetControlText(IDC_STATUS, ComposeStatus(message));
+  view_.SetControlText(IDC_STATUS, ComposeStatus(message, language_));
 }
 
 bool MainDlgPresenter::CheckPorts() {
@@ -99,7 +100,8 @@ bool MainDlgPresenter::RunExchange(int control, const std::function<Outcome()>& 
   view_.EnableControl(IDC_ADAPTER, false);
   const Outcome outcome = start();
   if (outcome.code == OutcomeCode::kStarted) return true;
-  if (const std::optional<std::string> report = StartFailureReport(outcome)) Report(*report);
+  if (const std::optional<std::string> report = StartFailureReport(outcome, language_))
+    Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
   return false;
@@ -123,8 +125,8 @@ void MainDlgPresenter::OnSearch() {
     const bool silence =
         outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
     MarkConflicts();
-    EndExchange(IDC_SEARCH_MODULE,
-                EndReport(Operation::kSearch, outcome, silence, view_.ModuleRowCount() == 0));
+    EndExchange(IDC_SEARCH_MODULE, EndReport(Operation::kSearch, outcome, silence,
+                                             view_.ModuleRowCount() == 0, language_));
   };
   if (RunExchange(IDC_SEARCH_MODULE, [&] { return StartSearch(context_, std::move(events)); })) {
     Report(Text(TextId::Searching));
@@ -147,7 +149,7 @@ void MainDlgPresenter::MarkConflicts() {
   const std::vector<ModuleConflicts> conflicts =
       FindConflicts(found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
   for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    const std::string why = ConflictText(conflicts[i]);
+    const std::string why = ConflictText(conflicts[i], language_);
     if (!why.empty()) view_.SetModuleRowWarning(static_cast<int>(i), why);
   }
 }
@@ -173,8 +175,8 @@ void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
     RefreshModuleRow(result.mac, result.config->params);
   }
   const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
-  EndExchange(IDC_MODULE_LIST,
-              EndReport(Operation::kRead, result.outcome, silence, view_.ModuleRowCount() == 0));
+  EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, silence,
+                                         view_.ModuleRowCount() == 0, language_));
 }
 
 void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParams& params) {
@@ -209,7 +211,7 @@ void MainDlgPresenter::OnWriteConfig() {
     return StartWrite(context_, SelectedMac(row), block, [this](const WriteResult& result) {
       const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
       EndExchange(IDC_SET_MODULE, EndReport(Operation::kWrite, result.outcome, silence,
-                                            view_.ModuleRowCount() == 0));
+                                            view_.ModuleRowCount() == 0, language_));
     });
   });
 }
@@ -221,7 +223,7 @@ void MainDlgPresenter::OnResetModule() {
     return StartReset(context_, SelectedMac(row), [this](const ResetResult& result) {
       const bool silence = result.outcome.code == OutcomeCode::kCompleted && !result.confirmed;
       EndExchange(IDC_RESET_MODULE, EndReport(Operation::kReset, result.outcome, silence,
-                                              view_.ModuleRowCount() == 0));
+                                              view_.ModuleRowCount() == 0, language_));
     });
   });
 }
@@ -282,7 +284,7 @@ bool MainDlgPresenter::NameFits(const std::string& utf8) const {
   return ModuleNameFits(utf8, NameCodePage());
 }
 
-CodePage MainDlgPresenter::NameCodePage() const { return ModuleCodePage(UseChinese.load()); }
+CodePage MainDlgPresenter::NameCodePage() const { return codePage_; }
 
 // Moves the members into their controls: target port, module port, work mode, name.
 void MainDlgPresenter::PushForm() {

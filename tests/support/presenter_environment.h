@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog/main_dlg_presenter.h"
+#include "support/language.h"
 #include "support/loopback.h"
 
 namespace nw::test {
@@ -30,7 +31,7 @@ inline PresenterEnvironment TestEnvironment(ExchangeTiming timing,
   e.timing = timing;
   e.settingsDirectory = [settingsDirectory] { return settingsDirectory; };
   e.adapters = [] { return std::optional(std::vector<NetworkAdapter>{LoopbackNetworkAdapter()}); };
-  e.chooseLanguage = [chinese] { return chinese; };
+  e.chooseLanguage = [chinese] { return LanguageOf(chinese); };
   return e;
 }
 
