@@ -13,7 +13,6 @@
 #include "plan_output.h"
 #include "plan_session.h"
 #include "protocol/codepage.h"
-#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {

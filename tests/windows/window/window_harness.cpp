@@ -7,6 +7,7 @@
 
 #include "dialog/resource_ids.h"
 #include "support/language.h"
+#include "text/system_locale.h"
 #include "text/text_catalogue.h"
 #include "wide_text.h"
 
@@ -79,6 +80,11 @@ TestWindow::TestWindow(bool chinese, AdapterLister adapters)
     return std::optional<std::string>(dir);
   };
   dialogOptions.environment.chooseLanguage = [chinese] { return nw::test::LanguageOf(chinese); };
+  // A Chinese window stands for a Chinese system, whose ANSI code page is GBK, whatever Wine's
+  // locale is; otherwise the system's code page counts.
+  dialogOptions.environment.chooseCodePage = [](Language language) {
+    return language == Language::kSimplifiedChinese ? CodePage::kGbk : SystemCodePage(language);
+  };
   dialogOptions.environment.adapters = std::move(adapters);
   dialogOptions.messageBox = [messages = messages_](HWND, const std::string& text) {
     messages->push_back(text);
