@@ -10,6 +10,7 @@
 #include "dialog/main_dlg_presenter.h"
 #include "support/language.h"
 #include "support/loopback.h"
+#include "text/system_locale.h"
 
 namespace nw::test {
 
@@ -32,6 +33,8 @@ inline PresenterEnvironment TestEnvironment(ExchangeTiming timing,
   e.settingsDirectory = [settingsDirectory] { return settingsDirectory; };
   e.adapters = [] { return std::optional(std::vector<NetworkAdapter>{LoopbackNetworkAdapter()}); };
   e.chooseLanguage = [chinese] { return LanguageOf(chinese); };
+  // A Chinese presenter stands for a Chinese system (GBK names), whatever the test's platform.
+  e.chooseCodePage = [](Language language) { return LanguageCodePage(language); };
   return e;
 }
 
