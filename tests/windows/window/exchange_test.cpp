@@ -32,7 +32,8 @@ int RowOf(const TestWindow& window, const std::string& mac) {
 // A search that found the three modules; false when it did not end so.
 bool SearchAll(TestWindow& window) {
   window.Click(IDC_SEARCH_MODULE);
-  return window.WaitForStatus(nw::Text(TextId::SearchCompleted, nw::Language::kEnglish)) &&
+  const Language language = window.dialog().presenter().language();
+  return window.WaitForStatus(nw::Text(TextId::SearchCompleted, language)) &&
          window.WaitUntilIdle() && window.RowCount() == 3;
 }
 
@@ -184,7 +185,9 @@ TEST(WindowAnsiCodePage, CyrillicNameTravelsAsWindows1251Bytes) {
         window.hwnd(), [&read] { return read.has_value(); }, 5s));
     ASSERT_TRUE(read->config.has_value()) << OutcomeName(read->outcome.code);
     EXPECT_EQ(read->config->params.name, c.bytes);
-    EXPECT_EQ(window.Cell(row, 0), c.typed);
+    // And a search shows those bytes as the name typed.
+    ASSERT_TRUE(SearchAll(window));
+    EXPECT_EQ(window.Cell(RowOf(window, "02:00:00:00:00:02"), 0), c.typed);
   }
 }
 
