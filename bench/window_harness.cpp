@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   nw::MainDlgOptions windowOptions;
   // A directory is named with its trailing separator.
   windowOptions.settingsDirectory = [&settings] { return settings.path().toStdString() + "/"; };
-  windowOptions.chooseLanguage = [] { return false; };
+  windowOptions.chooseLanguage = [] { return nw::Language::kEnglish; };
   nw::CMainDlg window(windowOptions);
   window.show();
   if (!Prepare(window, options)) return 1;

@@ -9,10 +9,11 @@
 
 namespace nw::cli {
 
-std::string StatusOf(Operation operation, const ExchangeEnding& ending, bool listEmpty) {
-  std::optional<std::string> report = StartFailureReport(ending.outcome);
-  if (!report) report = EndReport(operation, ending.outcome, ending.silence, listEmpty);
-  return ComposeStatus(report.value_or(""));
+std::string StatusOf(Operation operation, const ExchangeEnding& ending, Language language,
+                     bool listEmpty) {
+  std::optional<std::string> report = StartFailureReport(ending.outcome, language);
+  if (!report) report = EndReport(operation, ending.outcome, ending.silence, listEmpty, language);
+  return ComposeStatus(report.value_or(""), language);
 }
 
 int ExitCodeOf(const Outcome& outcome) {

@@ -6,14 +6,15 @@
 
 #include "host/run_lock.h"
 
-#include "dialog/status_text.h"
 #include "report/result_json.h"
 #include "session.h"
+#include "text/status_text.h"
 
 namespace nw::cli {
 
 // The Status line a window would show last after this ending.
-std::string StatusOf(Operation operation, const ExchangeEnding& ending, bool listEmpty = false);
+std::string StatusOf(Operation operation, const ExchangeEnding& ending, Language language,
+                     bool listEmpty = false);
 
 int ExitCodeOf(const Outcome& outcome);
 // Human output: the Status line.

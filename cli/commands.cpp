@@ -3,19 +3,20 @@
 #include <cstdio>
 
 #include "command_support.h"
-#include "dialog/text_catalogue.h"
 #include "output.h"
 #include "report/plan_file.h"
 #include "report/plan_output.h"
 #include "terminal_text.h"
+#include "text/status_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
 
-void PrintModuleText(const ModuleParams& p) {
-  const Json m = ModuleConfigJson(p, NameCodePage());
-  const auto line = [](TextId label, const std::string& value) {
-    PrintLine(std::string(Text(label)) + " " + value);
+void PrintModuleText(const ModuleParams& p, const GlobalOptions& options) {
+  const Json m = ModuleConfigJson(p, options.codePage);
+  const auto line = [&options](TextId label, const std::string& value) {
+    PrintLine(std::string(Text(label, options.language)) + " " + value);
   };
   line(TextId::ModuleNameLabel, VisibleText(m["name"].get<std::string>()));
   line(TextId::WorkModeLabel, m["mode"].get<std::string>());
@@ -59,10 +60,10 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
   auto session = OpenSession(options, exitCode);
   if (!session) return exitCode;
   const ReadReport r = session->Read(mac);
-  const std::string status = StatusOf(Operation::kRead, r.ending);
-  PrintEnding(options, *session, mac, r.ending, status, ReadJson(r, status, NameCodePage()));
+  const std::string status = StatusOf(Operation::kRead, r.ending, options.language);
+  PrintEnding(options, *session, mac, r.ending, status, ReadJson(r, status, options.codePage));
   const bool read = r.ending.outcome.code == OutcomeCode::kCompleted && r.config;
-  if (read && !options.json) PrintModuleText(r.config->params);
+  if (read && !options.json) PrintModuleText(r.config->params, options);
   return ExitCodeOf(r.ending.outcome);
 }
 
@@ -82,9 +83,9 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
   if (r.module && r.module->outcome == ApplyOutcome::kAmbiguous) {
     // A write to a MAC reaches every module answering as it: nothing was written.
     Complain("not written: " + FormatMacText(mac) + " ambiguous " +
-             VisibleText(ReportDetail(*r.module, UseChinese.load())));
+             VisibleText(ReportDetail(*r.module, options.codePage)));
   }
-  const std::string readStatus = StatusOf(Operation::kRead, r.readEnding);
+  const std::string readStatus = StatusOf(Operation::kRead, r.readEnding, options.language);
   if (r.readEnding.outcome.code != OutcomeCode::kCompleted) {
     PrintEnding(options, *session, mac, r.readEnding, readStatus,
                 EndingJson(r.readEnding.outcome, readStatus));
@@ -93,13 +94,13 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
   }
   PrintStatus(options, readStatus);
   if (r.module && r.module->outcome == ApplyOutcome::kAddressRefused) {
-    Complain(ReportDetail(*r.module, UseChinese.load()) + "; nothing was written");
+    Complain(ReportDetail(*r.module, options.codePage) + "; nothing was written");
   }
   if (r.module && r.module->outcome == ApplyOutcome::kVerifyFailed) {
     Complain("the module's read-back differs from what was written: " +
-             VisibleText(ReportDetail(*r.module, UseChinese.load())));
+             VisibleText(ReportDetail(*r.module, options.codePage)));
   }
-  const std::string status = StatusOf(Operation::kWrite, r.ending);
+  const std::string status = StatusOf(Operation::kWrite, r.ending, options.language);
   PrintEnding(options, *session, mac, r.ending, status, EndingJson(r.ending.outcome, status));
   return ExitCodeOf(r.ending.outcome);
 }
@@ -109,7 +110,7 @@ int RunReset(const GlobalOptions& options, const MacAddress& mac) {
   auto session = OpenSession(options, exitCode);
   if (!session) return exitCode;
   const ResetReport r = session->Reset(mac);
-  const std::string status = StatusOf(Operation::kReset, r.ending);
+  const std::string status = StatusOf(Operation::kReset, r.ending, options.language);
   PrintEnding(options, *session, mac, r.ending, status, ResetJson(r, status));
   const bool done = r.ending.outcome.code == OutcomeCode::kCompleted;
   if (done && !r.confirmed) {

@@ -8,7 +8,6 @@
 #endif
 
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "help_format.h"
 #include "nodewright_version.h"
 #include "output.h"
@@ -16,9 +15,12 @@
 #include "protocol/defaults.h"
 #include "protocol/socket_layer.h"
 #include "report/value_text.h"
+#include "text/system_locale.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
+using nw::CodePage;
 using nw::ConfigChanges;
 using nw::cli::GlobalOptions;
 
@@ -40,6 +42,7 @@ struct GlobalTexts {
   std::string localPort = std::to_string(nw::kDefaultLocalPort);
   std::string devicePort = std::to_string(nw::kDefaultDevicePort);
   std::string timeoutMs = std::to_string(nw::kDefaultReceiveTimeout.count());
+  std::optional<std::string> codePage;
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& o, GlobalTexts& t) {
@@ -49,11 +52,15 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o, GlobalTexts& t) {
       ->capture_default_str();
   app.add_option("--device-port", t.devicePort, "The modules' communication port (1-65535)")
       ->capture_default_str();
+  app.add_option("--code-page", t.codePage,
+                 "Windows code page of module names: 874, 932, 936, 949, 950 or 1250-1258 "
+                 "(default: GBK in a Chinese locale, 1252 otherwise)");
   app.add_flag("--json", o.json, "One JSON document on stdout");
   app.add_flag("--verbose", o.verbose, "Every datagram and the debug traces on stderr");
   app.add_option("--timeout-ms", t.timeoutMs)->group("");
   // Given twice, the last one counts: scripts can override what a wrapper put first.
-  for (const char* name : {"--adapter", "--local-port", "--device-port", "--timeout-ms"}) {
+  for (const char* name :
+       {"--adapter", "--local-port", "--device-port", "--timeout-ms", "--code-page"}) {
     app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
 }
@@ -117,16 +124,15 @@ bool Usable(bool gateway, const std::optional<std::string>& text,
   return false;
 }
 
-bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
+bool ReadChanges(const SetTexts& t, CodePage page, ConfigChanges& c) {
   using namespace nw::cli;
   using namespace nw;
   constexpr const char* kAddress =
       "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
   constexpr const char* kPort = "not a port (a number 0-65535)";
-  const bool chinese = nw::UseChinese.load();
-  const auto name = [chinese](const std::string& s) { return ParseModuleNameArgument(s, chinese); };
+  const auto name = [page](const std::string& s) { return ParseModuleNameArgument(s, page); };
   if (t.name && !name(*t.name)) {
-    UsageError("--name \"" + *t.name + "\": " + ModuleNameProblem(*t.name, chinese));
+    UsageError("--name \"" + *t.name + "\": " + ModuleNameProblem(*t.name, page));
     return false;
   }
   return Read(t.name, c.name, name, "--name", "") &&
@@ -139,6 +145,29 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
          Read(t.targetIp, c.targetIp, ParseIpv4Argument, "--target-ip", kAddress) &&
          Read(t.targetPort, c.targetPort, ParsePortArgument, "--target-port", kPort) &&
          Usable(false, t.ip, c.ip, "--ip") && Usable(true, t.gateway, c.gateway, "--gateway");
+}
+
+// A code page this program converts, by its Windows number.
+std::optional<CodePage> ParseCodePage(const std::string& text) {
+  const auto number = nw::ParseNumberArgument(text, 1, 65535);
+  if (!number) return std::nullopt;
+  const std::optional<CodePage> page = nw::CodePageFromNumber(*number);
+  if (!page || !nw::CodePageConverts(*page)) return std::nullopt;
+  return page;
+}
+
+// The language of the locale, and the module code page it implies unless one is given.
+bool ReadLanguage(const GlobalTexts& t, GlobalOptions& o) {
+  o.language = nw::SystemLanguage();
+  o.codePage = nw::SystemCodePage(o.language);
+  if (!t.codePage) return true;
+  std::optional<CodePage> page;
+  if (!Read(t.codePage, page, ParseCodePage, "--code-page",
+            "not a code page this program converts (874, 932, 936, 949, 950 or 1250-1258)")) {
+    return false;
+  }
+  o.codePage = *page;
+  return true;
 }
 
 // The global options' values, or false after saying which one is wrong.
@@ -166,7 +195,7 @@ bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
   o.localPort = *local;
   o.devicePort = *device;
   o.timeoutMs = static_cast<int>(*timeout);
-  return true;
+  return ReadLanguage(t, o);
 }
 
 int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
@@ -182,12 +211,11 @@ int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::stri
   if (s.get->parsed()) return RunGet(options, *mac);
   if (s.reset->parsed()) return RunReset(options, *mac);
   ConfigChanges changes;
-  if (!ReadChanges(setTexts, changes)) return kExitUsage;
+  if (!ReadChanges(setTexts, options.codePage, changes)) return kExitUsage;
   return RunSet(options, *mac, changes);
 }
 
 int Run(int argc, char** argv) {
-  nw::UseChinese = nw::LocaleIsSimplifiedChinese();
   CLI::App app{"nodewright-cli: find network modules, read, write and reset their configuration"};
   app.formatter(std::make_shared<nw::cli::HelpFormatter>());
   GlobalOptions options;
@@ -234,7 +262,8 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   const nw::SocketLayer sockets;
   if (!sockets.started()) {
-    std::fprintf(stderr, "%s\n", nw::Text(nw::TextId::SocketStartupFailed));
+    std::fprintf(stderr, "%s\n",
+                 nw::Text(nw::TextId::SocketStartupFailed, nw::Language::kSimplifiedChinese));
     return nw::cli::kExitFailed;
   }
 #ifdef _WIN32

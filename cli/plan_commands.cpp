@@ -9,12 +9,12 @@
 
 #include "command_support.h"
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "host/settings_io.h"
 #include "protocol/codepage.h"
 #include "report/plan_file.h"
 #include "report/plan_output.h"
 #include "terminal_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -85,7 +85,7 @@ std::string Where(const std::string& path, int line) {
 }
 
 // The plan as read; nothing after printing every value that does not read.
-std::optional<Plan> LoadPlan(const std::string& path) {
+std::optional<Plan> LoadPlan(const std::string& path, CodePage page) {
   const auto text = ReadText(path, kMaxPlanBytes);
   if (!text) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
@@ -95,7 +95,7 @@ std::optional<Plan> LoadPlan(const std::string& path) {
     std::fprintf(stderr, "%s: too large (a plan is at most 16 MiB)\n", VisibleText(path).c_str());
     return std::nullopt;
   }
-  PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), UseChinese.load());
+  PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), page);
   for (std::size_t i = 0; i < contents.errors.size() && i < kMaxProblemsShown; ++i) {
     const PlanFileError& e = contents.errors[i];
     std::fprintf(stderr, "%s: %s\n", Where(path, e.line).c_str(), VisibleText(e.message).c_str());
@@ -114,9 +114,9 @@ std::optional<Plan> LoadPlan(const std::string& path) {
 }
 
 // "02:00:00:00:00:01 set name,ip" and the like.
-std::string ReportLine(const ModuleReport& r) {
+std::string ReportLine(const ModuleReport& r, CodePage page) {
   std::string line = FormatMacText(r.mac) + " " + ApplyOutcomeCode(r.outcome);
-  const std::string detail = ReportDetail(r, UseChinese.load());
+  const std::string detail = ReportDetail(r, page);
   if (!detail.empty()) line += " " + VisibleText(detail);
   return line;
 }
@@ -130,7 +130,7 @@ int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o) {
              std::to_string(o.localPort) + ")");
     return kExitFailed;
   }
-  Complain(StatusOf(Operation::kSearch, ending));
+  Complain(StatusOf(Operation::kSearch, ending, o.language));
   return ExitCodeOf(ending.outcome);
 }
 
@@ -168,7 +168,7 @@ std::string Summary(const PlanCommands& c, const ApplyReport& r) {
 
 int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const bool asJson = o.json || c.json;
-  const auto plan = LoadPlan(c.planPath);
+  const auto plan = LoadPlan(c.planPath, o.codePage);
   if (!plan) return kExitUsage;
   int exitCode = kExitOk;
   auto session = OpenSession(o, exitCode, c.limits);
@@ -178,7 +178,7 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const ApplyReport r = session->Apply(
       *plan, options,
       [&](const ModuleReport& m) {
-        if (!asJson) Line(ReportLine(m));
+        if (!asJson) Line(ReportLine(m, o.codePage));
       },
       &stopRequested);
   if (r.runLock) {
@@ -214,7 +214,11 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
         if (!asJson) Line(FormatMacText(m.mac) + " " + std::string(BackupModuleOutcome(m)));
       },
       &stopRequested,
-      [] { std::fprintf(stderr, "%s\n", ComposeStatus(Text(TextId::Searching)).c_str()); });
+      [&o] {
+        const std::string searching =
+            ComposeStatus(Text(TextId::Searching, o.language), o.language);
+        std::fprintf(stderr, "%s\n", searching.c_str());
+      });
   if (r.runLock) {
     PrintRunLockRefusal(*r.runLock);
     return kExitFailed;
@@ -223,7 +227,8 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   const bool searched = search.outcome.code == OutcomeCode::kCompleted ||
                         search.outcome.code == OutcomeCode::kNoAnswer;
   if (searched) {
-    std::fprintf(stderr, "%s\n", StatusOf(Operation::kSearch, search, r.modules.empty()).c_str());
+    std::fprintf(stderr, "%s\n",
+                 StatusOf(Operation::kSearch, search, o.language, r.modules.empty()).c_str());
   }
   if (search.outcome.code == OutcomeCode::kNoAnswer) {
     Complain("backup: no module answered the search; nothing written");
@@ -251,8 +256,7 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   if (stopped) Complain("backup stopped: " + c.backupPath + " left as it was");
   const bool written =
       !stopped && !r.entries.empty() &&
-      WriteSettingsBytes(c.backupPath,
-                         WritePlan(r.entries, FormatForWriting(c.backupPath), UseChinese.load()));
+      WriteSettingsBytes(c.backupPath, WritePlan(r.entries, FormatForWriting(c.backupPath), page));
   if (!stopped && !r.entries.empty() && !written) {
     Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + "); left as it was");
   }

@@ -6,9 +6,9 @@
 
 #include "command_support.h"
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "output.h"
 #include "terminal_text.h"
+#include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
@@ -26,7 +26,11 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
 class SearchPrinter {
  public:
   SearchPrinter(const GlobalOptions& options, const SearchOptions& search)
-      : json_(options.json), csv_(search.csv && !options.json), match_(search.match) {}
+      : json_(options.json),
+        csv_(search.csv && !options.json),
+        match_(search.match),
+        language_(options.language),
+        page_(options.codePage) {}
 
   void Found(const FoundModule& m) {
     const bool wanted = Wanted(m);
@@ -72,7 +76,7 @@ class SearchPrinter {
     }
     FlushOutput();  // the rows and the Status line come before the warnings on a terminal
     for (const auto& [m, conflicts] : warned) {
-      std::string why = ConflictText(conflicts);
+      std::string why = ConflictText(conflicts, language_);
       std::replace(why.begin(), why.end(), '\n', ' ');
       std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(m.mac).c_str(),
                    VisibleText(ModuleBytesToUtf8(m.ip, page_)).c_str(), VisibleText(why).c_str());
@@ -90,10 +94,11 @@ class SearchPrinter {
            ContainsNoCase(FormatMacText(m.mac), match_);
   }
 
-  const CodePage page_ = NameCodePage();
   bool json_;
   bool csv_;
   std::string match_;
+  const Language language_;
+  const CodePage page_;
   std::vector<bool> shown_;  // per answer: whether it is shown
   std::size_t shownCount_ = 0;
   SearchJsonWriter writer_;
@@ -112,11 +117,12 @@ int RunSearch(const GlobalOptions& options, const SearchOptions& search) {
         for (const FoundModule& m : batch) printer.Found(m);
         FlushOutput();
       },
-      [&printer] {
-        printer.Status(ComposeStatus(Text(TextId::Searching)));
+      [&printer, &options] {
+        printer.Status(ComposeStatus(Text(TextId::Searching, options.language), options.language));
         FlushOutput();
       });
-  const std::string status = StatusOf(Operation::kSearch, r.ending, r.modules.empty());
+  const std::string status =
+      StatusOf(Operation::kSearch, r.ending, options.language, r.modules.empty());
   printer.Status(status);
   printer.Finish(r, status);
   if (r.ending.outcome.code == OutcomeCode::kNoAnswer) {

@@ -3,14 +3,11 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "hex_dump.h"
 #include "protocol/debug_trace.h"
 #include "terminal_text.h"
 
 namespace nw::cli {
-
-CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
 
 namespace {
 
@@ -55,7 +52,7 @@ std::unique_ptr<SegmentSession> OpenSession(const GlobalOptions& o, int& exitCod
   s.receiveTimeout = std::chrono::milliseconds(o.timeoutMs);
   s.maxOutstanding = limits.inFlight;
   s.requestsPerSecond = limits.rate;
-  s.codePage = NameCodePage();
+  s.codePage = o.codePage;
   s.runLockWait = std::chrono::milliseconds(limits.lockWaitMs);
   s.waitingForRun = [adapter = s.adapter.binding.device.empty() ? s.adapter.binding.ip
                                                                 : s.adapter.binding.device,

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "operations/segment_session.h"
+#include "protocol/codepage.h"
+#include "text/language.h"
 
 namespace nw::cli {
 
@@ -18,6 +20,8 @@ struct GlobalOptions {
   bool json = false;
   bool verbose = false;
   int timeoutMs = static_cast<int>(kDefaultReceiveTimeout.count());  // receive timeout
+  Language language = Language::kEnglish;      // of the Status lines and labels
+  CodePage codePage = CodePage::kWindows1252;  // of module names
 };
 
 // Limits of a batch of many modules (hidden options, for benchmarks), and how long a run that
@@ -30,9 +34,6 @@ struct BatchLimits {
 
 // On stderr: who holds the adapter's run lock (or why it cannot be made).
 void PrintRunLockRefusal(const RunLockRefusal& refusal);
-
-// The module code page of the user's language.
-CodePage NameCodePage();
 
 // The session on the adapter the options name, or nothing after saying why on stderr; `exitCode`
 // then says whether the options were wrong (2) or the adapter list could not be read (1). With

@@ -65,7 +65,7 @@ cases=(
   "$cli|sea|search"
   "$cli||adapters search get set reset apply backup"
   "$cli|search --|--csv --match"
-  "$cli|--|--help --adapter --local-port --device-port --json --verbose --help-all --version"
+  "$cli|--|--help --adapter --local-port --device-port --code-page --json --verbose --help-all --version"
   "$cli|--adapter lo|lo"
   "$cli|--adapter = lo|lo"
   "$cli|--device-port 5000 g|get"

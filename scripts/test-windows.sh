@@ -162,6 +162,15 @@ for tests in tests/unit/nw_unit_tests tests/windows/nw_windows_tests \
   echo "test-windows: $tests.exe under Wine $(elapsed "$start") s"
 done
 
+# Under a Russian locale Wine's ANSI code page is 1251: the window writes Cyrillic names in it.
+in_ns env NW_TEST_SIM_PORT="$sim_port" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$WINE" \
+  "$WIN64/tests/windows/window/nw_win32_tests.exe" --gtest_filter='WindowAnsiCodePage.*' \
+  --gtest_brief=1 2>&1 | tr -d '\r' | tee "$tmp/out.txt"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "the window under ru_RU.UTF-8"
+grep -q '^\[  PASSED  \] 1 test' "$tmp/out.txt" && ! grep -q 'SKIPPED' "$tmp/out.txt" ||
+  fail "the window's Windows-1251 test did not run"
+echo "test-windows: the window writes Cyrillic names as Windows-1251 bytes under ru_RU.UTF-8"
+
 # The window program itself, as a user starts it: no options, the ports at their defaults, so a
 # simulator answers at port 50000 and counts the requests it hears.
 . scripts/lib/wine_window.sh

@@ -7,8 +7,8 @@
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
 #include "resource_ids.h"
-#include "status_text.h"
-#include "text_catalogue.h"
+#include "text/status_text.h"
+#include "text/system_locale.h"
 
 namespace nw {
 namespace {
@@ -60,8 +60,9 @@ void MainDlgPresenter::OnInitDialog() {
   if (const std::string about = Text(TextId::AboutMenuItem); !about.empty()) {
     view_.AddAboutMenuItem(about, IDM_ABOUTBOX);
   }
-  UseChinese =
-      environment_.chooseLanguage ? environment_.chooseLanguage() : LocaleIsSimplifiedChinese();
+  language_ = environment_.chooseLanguage ? environment_.chooseLanguage() : SystemLanguage();
+  codePage_ = environment_.chooseCodePage ? environment_.chooseCodePage(language_)
+                                          : SystemCodePage(language_);
   view_.SetWindowIcon();
   const std::optional<std::string> directory =
       environment_.settingsDirectory ? environment_.settingsDirectory() : GetSettingsDirectory();
@@ -90,7 +91,7 @@ void MainDlgPresenter::ApplyLanguage() {
 }
 
 void MainDlgPresenter::Report(const std::string& message) {
-  view_.SetControlText(IDC_STATUS, ComposeStatus(message));
+  view_.SetControlText(IDC_STATUS, ComposeStatus(message, language_));
 }
 
 bool MainDlgPresenter::CheckPorts() {
@@ -111,7 +112,8 @@ bool MainDlgPresenter::RunExchange(int control, const std::function<Outcome()>& 
   focusAtStart_ = {focused, view_.FocusedControl()};
   const Outcome outcome = start();
   if (outcome.code == OutcomeCode::kStarted) return true;
-  if (const std::optional<std::string> report = StartFailureReport(outcome)) Report(*report);
+  if (const std::optional<std::string> report = StartFailureReport(outcome, language_))
+    Report(*report);
   view_.EnableControl(control, true);
   view_.EnableControl(IDC_ADAPTER, true);
   ReturnFocus();
@@ -145,7 +147,7 @@ void MainDlgPresenter::OnSearch() {
     MarkConflicts();
     EndExchange(IDC_SEARCH_MODULE,
                 EndReport(Operation::kSearch, outcome, SearchEndedInSilence(outcome),
-                          view_.ModuleRowCount() == 0));
+                          view_.ModuleRowCount() == 0, language_));
   };
   if (RunExchange(IDC_SEARCH_MODULE, [&] { return StartSearch(context_, std::move(events)); })) {
     Report(Text(TextId::Searching));
@@ -168,7 +170,7 @@ void MainDlgPresenter::MarkConflicts() {
   const std::vector<ModuleConflicts> conflicts =
       FindConflicts(found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
   for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    const std::string why = ConflictText(conflicts[i]);
+    const std::string why = ConflictText(conflicts[i], language_);
     if (!why.empty()) view_.SetModuleRowWarning(static_cast<int>(i), why);
   }
 }
@@ -194,7 +196,7 @@ void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
     RefreshModuleRow(result.mac, result.config->params);
   }
   EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, result.silence,
-                                         view_.ModuleRowCount() == 0));
+                                         view_.ModuleRowCount() == 0, language_));
 }
 
 void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParams& params) {
@@ -228,7 +230,7 @@ void MainDlgPresenter::OnWriteConfig() {
   RunExchange(IDC_SET_MODULE, [&] {
     return StartWrite(context_, SelectedMac(row), block, [this](const WriteResult& result) {
       EndExchange(IDC_SET_MODULE, EndReport(Operation::kWrite, result.outcome, result.silence,
-                                            view_.ModuleRowCount() == 0));
+                                            view_.ModuleRowCount() == 0, language_));
     });
   });
 }
@@ -239,7 +241,7 @@ void MainDlgPresenter::OnResetModule() {
   RunExchange(IDC_RESET_MODULE, [&] {
     return StartReset(context_, SelectedMac(row), [this](const ResetResult& result) {
       EndExchange(IDC_RESET_MODULE, EndReport(Operation::kReset, result.outcome, result.silence,
-                                              view_.ModuleRowCount() == 0));
+                                              view_.ModuleRowCount() == 0, language_));
     });
   });
 }
@@ -303,7 +305,7 @@ bool MainDlgPresenter::NameFits(const std::string& utf8) const {
   return bytes && bytes->size() <= kNameSize;
 }
 
-CodePage MainDlgPresenter::NameCodePage() const { return ModuleCodePage(UseChinese.load()); }
+CodePage MainDlgPresenter::NameCodePage() const { return codePage_; }
 
 // Moves the members into their controls: target port, module port, work mode, name.
 void MainDlgPresenter::PushForm() {

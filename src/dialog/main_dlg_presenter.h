@@ -15,6 +15,9 @@
 #include "operations/conflicts.h"
 #include "operations/search.h"
 #include "parameter_form.h"
+#include "protocol/codepage.h"
+#include "text/language.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 
@@ -23,7 +26,8 @@ struct PresenterEnvironment {
   ExchangeTiming timing;
   std::function<std::optional<std::string>()> settingsDirectory;  // default: GetSettingsDirectory
   AdapterLister adapters = ListNetworkAdapters;
-  std::function<bool()> chooseLanguage;  // default: LocaleIsSimplifiedChinese
+  std::function<Language()> chooseLanguage;          // default: SystemLanguage
+  std::function<CodePage(Language)> chooseCodePage;  // default: SystemCodePage
 };
 
 class MainDlgPresenter {
@@ -68,6 +72,9 @@ class MainDlgPresenter {
   int SelectAdapterByDevice(const std::string& device);
 
   ExchangeContext& exchange() { return context_; }
+  // The language and the module code page chosen by the initialisation.
+  Language language() const { return language_; }
+  CodePage codePage() const { return codePage_; }
 
  private:
   void Report(const std::string& message);
@@ -94,9 +101,12 @@ class MainDlgPresenter {
   // Marks the rows of modules that share an IP or lie outside the adapter's subnet.
   void MarkConflicts();
   CodePage NameCodePage() const;
+  const char* Text(TextId id) const { return nw::Text(id, language_); }
 
   DialogView& view_;
   PresenterEnvironment environment_;
+  Language language_ = Language::kEnglish;
+  CodePage codePage_ = CodePage::kWindows1252;
   ParameterForm form_;
   std::vector<FoundModule> found_;  // the running or last search's answers, row by row
   // Where the focus was when the running exchange started, and where disabling its controls

@@ -18,12 +18,12 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 #ifdef _WIN32
-unsigned CodePageNumber(CodePage page) { return page == CodePage::kGbk ? 936 : 1252; }
-
-// Windows-1252 leaves five bytes undefined. Windows maps them to C1 controls; they count as bytes
-// that do not decode, as they do everywhere else.
-bool UndefinedIn1252(unsigned char b) {
-  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+// The single-byte code pages leave some bytes undefined (five in Windows-1252, 0x98 in
+// Windows-1251). Windows maps them to C1 controls; they count as bytes that do not decode, as
+// they do everywhere else.
+bool IsC1Control(wchar_t c) { return c >= 0x80 && c <= 0x9F; }
+bool HasC1Control(const std::wstring& wide) {
+  return std::any_of(wide.begin(), wide.end(), IsC1Control);
 }
 
 // The whole text or nothing: a byte that does not decode fails it.
@@ -62,9 +62,8 @@ std::wstring DecodeWithReplacement(std::string_view bytes, unsigned codePage) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     const bool pair = IsDBCSLeadByteEx(codePage, b) && i + 1 < bytes.size();
     const std::size_t length = pair ? 2 : 1;
-    std::optional<std::wstring> piece;
-    if (!(codePage == 1252 && UndefinedIn1252(b))) piece = Widen(bytes.substr(i, length), codePage);
-    if (piece) {
+    std::optional<std::wstring> piece = Widen(bytes.substr(i, length), codePage);
+    if (piece && !HasC1Control(*piece)) {
       wide += *piece;
       i += length;
     } else {
@@ -102,9 +101,16 @@ class Converters {
 
  private:
   static std::size_t Slot(CodePage page, bool toUtf8) {
-    return (page == CodePage::kGbk ? 2 : 0) + (toUtf8 ? 1 : 0);
+    const auto at = std::find(kModuleCodePages.begin(), kModuleCodePages.end(), page);
+    return static_cast<std::size_t>(at - kModuleCodePages.begin()) * 2 + (toUtf8 ? 1 : 0);
   }
-  std::array<iconv_t, 4> open_{kNone, kNone, kNone, kNone};
+  std::array<iconv_t, kModuleCodePages.size()* 2> open_ = AllNone();
+
+  static std::array<iconv_t, kModuleCodePages.size() * 2> AllNone() {
+    std::array<iconv_t, kModuleCodePages.size() * 2> none;
+    none.fill(kNone);
+    return none;
+  }
 };
 
 // Converts the whole input or fails at the first byte that does not convert. `failedAt` gets the
@@ -121,7 +127,9 @@ bool Convert(CodePage page, bool toUtf8, std::string_view in, std::string& out,
   std::size_t inLeft = in.size();
   char* outPtr = out.data();
   std::size_t outLeft = out.size();
-  const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  // A converter that holds back the last character (Windows-1255, 1258) gives it up here.
+  if (r != static_cast<std::size_t>(-1)) r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
   out.resize(out.size() - outLeft);
   failedAt = in.size() - inLeft;
   return r != static_cast<std::size_t>(-1);
@@ -151,6 +159,8 @@ std::string DecodeWithReplacement(std::string_view in, CodePage page) {
     --inLeft;
     if (cd != Converters::kNone) iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  // Windows-1255 and 1258 hold back a letter that a combining mark may follow: flush it.
+  if (cd != Converters::kNone) iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
   out.resize(out.size() - outLeft);
   return out;
 }
@@ -158,9 +168,56 @@ std::string DecodeWithReplacement(std::string_view in, CodePage page) {
 
 }  // namespace
 
-CodePage ModuleCodePage(bool chinese) { return chinese ? CodePage::kGbk : CodePage::kWindows1252; }
+std::optional<CodePage> CodePageFromNumber(unsigned number) {
+  for (const CodePage page : kModuleCodePages) {
+    if (CodePageNumber(page) == number) return page;
+  }
+  return std::nullopt;
+}
 
-const char* CodePageName(CodePage page) { return page == CodePage::kGbk ? "GBK" : "CP1252"; }
+const char* CodePageName(CodePage page) {
+  switch (page) {
+    case CodePage::kWindows874:
+      return "CP874";
+    case CodePage::kWindows932:
+      return "CP932";
+    case CodePage::kGbk:
+      return "GBK";
+    case CodePage::kWindows949:
+      return "CP949";
+    case CodePage::kWindows950:
+      return "CP950";
+    case CodePage::kWindows1250:
+      return "CP1250";
+    case CodePage::kWindows1251:
+      return "CP1251";
+    case CodePage::kWindows1252:
+      return "CP1252";
+    case CodePage::kWindows1253:
+      return "CP1253";
+    case CodePage::kWindows1254:
+      return "CP1254";
+    case CodePage::kWindows1255:
+      return "CP1255";
+    case CodePage::kWindows1256:
+      return "CP1256";
+    case CodePage::kWindows1257:
+      return "CP1257";
+    case CodePage::kWindows1258:
+      return "CP1258";
+  }
+  return "?";
+}
+
+bool CodePageConverts(CodePage page) {
+#ifdef _WIN32
+  return IsValidCodePage(CodePageNumber(page)) != 0;
+#else
+  thread_local Converters converters;
+  return converters.Get(page, true) != Converters::kNone &&
+         converters.Get(page, false) != Converters::kNone;
+#endif
+}
 
 std::string ModuleBytesToUtf8(std::string_view bytes, CodePage page) {
   // ASCII reads the same in both module code pages and in UTF-8. Search answers are nearly
@@ -179,14 +236,8 @@ std::string ModuleBytesToUtf8(std::string_view bytes, CodePage page) {
 std::optional<std::string> Utf8ToModuleBytes(std::string_view utf8, CodePage page) {
 #ifdef _WIN32
   const std::optional<std::wstring> wide = Widen(utf8, CP_UTF8);
-  if (!wide) return std::nullopt;
-  std::optional<std::string> bytes = Narrow(*wide, CodePageNumber(page));
-  if (bytes && page == CodePage::kWindows1252 &&
-      std::any_of(bytes->begin(), bytes->end(),
-                  [](char c) { return UndefinedIn1252(static_cast<unsigned char>(c)); })) {
-    return std::nullopt;
-  }
-  return bytes;
+  if (!wide || HasC1Control(*wide)) return std::nullopt;
+  return Narrow(*wide, CodePageNumber(page));
 #else
   std::string out;
   std::size_t consumed = 0;

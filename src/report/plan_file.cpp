@@ -36,8 +36,8 @@ std::string Quoted(std::string_view text) {
 // Collects the values of one entry; each problem is recorded with the entry's line.
 class EntryReader {
  public:
-  EntryReader(PlanEntry& entry, std::vector<PlanFileError>& errors, bool chinese)
-      : entry_(entry), errors_(errors), chinese_(chinese) {}
+  EntryReader(PlanEntry& entry, std::vector<PlanFileError>& errors, CodePage page)
+      : entry_(entry), errors_(errors), page_(page) {}
 
   void Mac(const std::optional<std::string>& text) {
     if (!text || text->empty()) return Error("no mac");
@@ -96,8 +96,8 @@ class EntryReader {
   }
 
   void Name(const std::string& text) {
-    const auto bytes = Utf8ToModuleBytes(text, ModuleCodePage(chinese_));
-    const std::string codePage = CodePageName(ModuleCodePage(chinese_));
+    const auto bytes = Utf8ToModuleBytes(text, page_);
+    const std::string codePage = CodePageName(page_);
     if (!bytes) {
       return Error("name " + Quoted(text) + ": holds characters that " + codePage +
                    " (the module code page) does not have");
@@ -111,7 +111,7 @@ class EntryReader {
 
   PlanEntry& entry_;
   std::vector<PlanFileError>& errors_;
-  const bool chinese_;
+  const CodePage page_;
 };
 
 // The header's columns: which key each cell belongs to. Nothing for a bad header.
@@ -147,7 +147,7 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
   return columns;
 }
 
-PlanFileContents ParseCsvPlan(std::string_view text, bool chinese) {
+PlanFileContents ParseCsvPlan(std::string_view text, CodePage page) {
   PlanFileContents out;
   CsvError csvError;
   const auto records = ReadCsv(text, csvError);
@@ -165,7 +165,7 @@ PlanFileContents ParseCsvPlan(std::string_view text, bool chinese) {
     const CsvRecord& record = (*records)[r];
     PlanEntry entry;
     entry.line = record.line;
-    EntryReader reader(entry, out.errors, chinese);
+    EntryReader reader(entry, out.errors, page);
     if (record.cells.size() != columns->size()) {
       reader.Error(std::to_string(record.cells.size()) + " cells where the header has " +
                    std::to_string(columns->size()));
@@ -234,10 +234,10 @@ std::string JsonValueText(const json& value, bool& ok) {
 }
 
 void ReadJsonEntry(const json& object, int line, const std::map<std::string, int>& keyLines,
-                   bool chinese, PlanFileContents& out) {
+                   CodePage page, PlanFileContents& out) {
   PlanEntry entry;
   entry.line = line;
-  EntryReader reader(entry, out.errors, chinese);
+  EntryReader reader(entry, out.errors, page);
   std::optional<std::string> mac;
   for (const auto& [key, value] : object.items()) {
     const auto at = keyLines.find(key);
@@ -261,7 +261,7 @@ void ReadJsonEntry(const json& object, int line, const std::map<std::string, int
   out.plan.entries.push_back(std::move(entry));
 }
 
-PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
+PlanFileContents ParseJsonPlan(std::string_view text, CodePage page) {
   PlanFileContents out;
   TextPosition position;
   JsonLines lines;
@@ -305,7 +305,7 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
       out.errors.push_back({objectLine, "each module is an object of keys and values"});
       continue;
     }
-    ReadJsonEntry(document[i], objectLine, keyLines, chinese, out);
+    ReadJsonEntry(document[i], objectLine, keyLines, page, out);
   }
   return out;
 }
@@ -313,11 +313,10 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
 std::string ModeText(int mode) { return kWorkModeNames[WorkModeFromByte(WorkModeToByte(mode))]; }
 
 // The entry's given fields as text, keyed as in the files.
-std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& entry, bool chinese) {
+std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& entry, CodePage page) {
   const ConfigChanges& e = entry.changes;
   std::vector<std::pair<PlanField, std::string>> out;
-  if (e.name)
-    out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, ModuleCodePage(chinese)));
+  if (e.name) out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, page));
   if (e.mode) out.emplace_back(PlanField::kMode, ModeText(*e.mode));
   if (e.ip) out.emplace_back(PlanField::kIp, FormatIpv4(*e.ip));
   if (e.mask) out.emplace_back(PlanField::kMask, FormatIpv4(*e.mask));
@@ -328,13 +327,13 @@ std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& entry
   return out;
 }
 
-std::string WriteCsvPlan(const std::vector<PlanEntry>& entries, bool chinese) {
+std::string WriteCsvPlan(const std::vector<PlanEntry>& entries, CodePage page) {
   std::string text = kMacKey;
   for (PlanField f : kPlanFields) text += std::string(",") + PlanFieldKey(f);
   text += "\n";
   for (const PlanEntry& e : entries) {
     std::map<PlanField, std::string> given;
-    for (auto& [field, value] : GivenTexts(e, chinese)) given[field] = std::move(value);
+    for (auto& [field, value] : GivenTexts(e, page)) given[field] = std::move(value);
     text += FormatMacText(e.mac);
     for (PlanField f : kPlanFields) text += "," + CsvCell(given[f]);
     text += "\n";
@@ -343,12 +342,12 @@ std::string WriteCsvPlan(const std::vector<PlanEntry>& entries, bool chinese) {
 }
 
 // One object per line, so an error in a file written here names the module's own line.
-std::string WriteJsonPlan(const std::vector<PlanEntry>& entries, bool chinese) {
+std::string WriteJsonPlan(const std::vector<PlanEntry>& entries, CodePage page) {
   std::string text = "[";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const PlanEntry& e = entries[i];
     json object = {{kMacKey, FormatMacText(e.mac)}};
-    for (auto& [field, value] : GivenTexts(e, chinese)) {
+    for (auto& [field, value] : GivenTexts(e, page)) {
       const bool number = field == PlanField::kPort || field == PlanField::kTargetPort;
       if (number) {
         object[PlanFieldKey(field)] = std::stoul(value);
@@ -384,13 +383,12 @@ PlanFormat FormatForReading(const std::string& path, std::string_view text) {
                                                                : PlanFormat::kCsv;
 }
 
-PlanFileContents ParsePlan(std::string_view text, PlanFormat format, bool chinese) {
-  return format == PlanFormat::kCsv ? ParseCsvPlan(text, chinese) : ParseJsonPlan(text, chinese);
+PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage page) {
+  return format == PlanFormat::kCsv ? ParseCsvPlan(text, page) : ParseJsonPlan(text, page);
 }
 
-std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, bool chinese) {
-  return format == PlanFormat::kCsv ? WriteCsvPlan(entries, chinese)
-                                    : WriteJsonPlan(entries, chinese);
+std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, CodePage page) {
+  return format == PlanFormat::kCsv ? WriteCsvPlan(entries, page) : WriteJsonPlan(entries, page);
 }
 
 std::string DescribeProblem(const PlanProblem& p) {

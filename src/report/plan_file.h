@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "operations/plan.h"
+#include "protocol/codepage.h"
 
 namespace nw {
 
@@ -29,11 +30,11 @@ struct PlanFileContents {
   std::vector<PlanFileError> errors;  // every value that does not read, with its line
 };
 
-PlanFileContents ParsePlan(std::string_view text, PlanFormat format, bool chinese);
+PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage page);
 
 // The entries as a plan file: only the fields each entry gives. Names that the module code page
 // cannot give back as text are the caller's to leave out.
-std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, bool chinese);
+std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, CodePage page);
 
 // What is wrong, as one sentence (the line is printed before it).
 std::string DescribeProblem(const PlanProblem& problem);

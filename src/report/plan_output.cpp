@@ -21,12 +21,12 @@ std::string FieldList(const std::vector<PlanField>& fields) {
 
 // "ip 192.168.1.101 -> 10.0.0.1; port 8000 -> 1234"
 std::string Differences(const std::vector<PlanField>& fields, const ParamsBlock& from,
-                        const ParamsBlock& to, bool chinese) {
+                        const ParamsBlock& to, CodePage page) {
   std::string out;
   for (PlanField f : fields) {
     if (!out.empty()) out += "; ";
-    out += std::string(PlanFieldKey(f)) + " " + FieldValueText(f, from, chinese) + " -> " +
-           FieldValueText(f, to, chinese);
+    out += std::string(PlanFieldKey(f)) + " " + FieldValueText(f, from, page) + " -> " +
+           FieldValueText(f, to, page);
   }
   return out;
 }
@@ -57,7 +57,7 @@ std::string AnswersText(const std::vector<AnswerSeen>& answers) {
   return out;
 }
 
-std::string Detail(const ModuleReport& r, bool chinese) {
+std::string Detail(const ModuleReport& r, CodePage page) {
   switch (r.outcome) {
     case ApplyOutcome::kSet:
     case ApplyOutcome::kResetUnconfirmed:
@@ -66,7 +66,7 @@ std::string Detail(const ModuleReport& r, bool chinese) {
     case ApplyOutcome::kVerifyUnanswered:
       return FieldList(r.changed);
     case ApplyOutcome::kWouldChange:
-      return Differences(r.changed, *r.before, *r.planned, chinese);
+      return Differences(r.changed, *r.before, *r.planned, page);
     case ApplyOutcome::kAddressRefused: {
       const ModuleParams p = DecodeBlock(*r.planned);
       return "ip " + FormatIpv4(p.moduleIp) + " mask " + FormatIpv4(p.subnetMask) + ": " +
@@ -75,7 +75,7 @@ std::string Detail(const ModuleReport& r, bool chinese) {
     case ApplyOutcome::kVerifyFailed:
       if (!r.readBack) return "the read-back was not a whole configuration";
       return "read back: " +
-             Differences(ChangedFields(*r.planned, *r.readBack), *r.planned, *r.readBack, chinese);
+             Differences(ChangedFields(*r.planned, *r.readBack), *r.planned, *r.readBack, page);
     case ApplyOutcome::kAmbiguous:
       return AnswersText(r.answers);
     case ApplyOutcome::kSocketError:
@@ -87,11 +87,11 @@ std::string Detail(const ModuleReport& r, bool chinese) {
 
 }  // namespace
 
-std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chinese) {
+std::string FieldValueText(PlanField field, const ParamsBlock& block, CodePage page) {
   const ModuleParams p = DecodeBlock(block);
   switch (field) {
     case PlanField::kName:
-      return "\"" + ModuleBytesToUtf8(p.name, ModuleCodePage(chinese)) + "\"";
+      return "\"" + ModuleBytesToUtf8(p.name, page) + "\"";
     case PlanField::kMode: {
       const std::uint8_t mode = WorkModeByteIn(block);
       return mode <= 3 ? kWorkModeNames[mode] : "0x" + Hex(mode, 2);
@@ -112,9 +112,9 @@ std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chine
   return "";
 }
 
-std::string ReportDetail(const ModuleReport& r, bool chinese) { return Detail(r, chinese); }
+std::string ReportDetail(const ModuleReport& r, CodePage page) { return Detail(r, page); }
 
-nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
+nlohmann::ordered_json ReportJson(const ModuleReport& r, CodePage page) {
   nlohmann::ordered_json module = {{"mac", FormatMacText(r.mac)},
                                    {"line", r.line},
                                    {"outcome", ApplyOutcomeCode(r.outcome)},
@@ -122,12 +122,12 @@ nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
   nlohmann::ordered_json changes = nlohmann::ordered_json::object();
   if (r.before && r.planned) {
     for (PlanField f : r.changed) {
-      changes[PlanFieldKey(f)] = {{"from", FieldValueText(f, *r.before, chinese)},
-                                  {"to", FieldValueText(f, *r.planned, chinese)}};
+      changes[PlanFieldKey(f)] = {{"from", FieldValueText(f, *r.before, page)},
+                                  {"to", FieldValueText(f, *r.planned, page)}};
     }
   }
   module["changes"] = std::move(changes);
-  const std::string detail = Detail(r, chinese);
+  const std::string detail = Detail(r, page);
   if (r.outcome != ApplyOutcome::kSet && r.outcome != ApplyOutcome::kWouldChange &&
       !detail.empty()) {
     module["detail"] = detail;

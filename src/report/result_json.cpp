@@ -18,8 +18,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
   return text;
 }
 
-bool IsChinese(CodePage page) { return page == CodePage::kGbk; }
-
 }  // namespace
 
 std::string JsonLine(const Json& document) {
@@ -84,9 +82,7 @@ Json ModuleConfigJson(const ModuleParams& p, CodePage page) {
           {"target_port", p.targetPort & 0xFFFF}};
 }
 
-Json ApplyModuleJson(const ModuleReport& report, CodePage page) {
-  return ReportJson(report, IsChinese(page));
-}
+Json ApplyModuleJson(const ModuleReport& report, CodePage page) { return ReportJson(report, page); }
 
 Json ApplySummaryJson(const ApplyReport& r) {
   std::map<std::string, int> counts;

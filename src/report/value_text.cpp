@@ -92,15 +92,14 @@ std::optional<int> ParseWorkModeArgument(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese) {
-  auto bytes = Utf8ToModuleBytes(utf8, ModuleCodePage(chinese));
+std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, CodePage page) {
+  auto bytes = Utf8ToModuleBytes(utf8, page);
   if (!bytes || bytes->size() > kNameSize) return std::nullopt;
   if (bytes->find('\0') != std::string::npos) return std::nullopt;  // would end the name early
   return bytes;
 }
 
-std::string ModuleNameProblem(std::string_view utf8, bool chinese) {
-  const CodePage page = ModuleCodePage(chinese);
+std::string ModuleNameProblem(std::string_view utf8, CodePage page) {
   const auto bytes = Utf8ToModuleBytes(utf8, page);
   if (!bytes) {
     return std::string("has a character the module code page (") + CodePageName(page) +

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/codepage.h"
 #include "protocol/packet.h"
 
 namespace nw {
@@ -33,10 +34,10 @@ std::optional<int> ParseWorkModeArgument(std::string_view text);
 
 // A typed UTF-8 name as module bytes: nothing when a character has no place in the module code
 // page or the bytes exceed the 21 the module keeps.
-std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool chinese);
+std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, CodePage page);
 
 // Why a name is refused, for the message: the code page lacks a character, it is longer than 21
 // bytes, or it holds a NUL.
-std::string ModuleNameProblem(std::string_view utf8, bool chinese);
+std::string ModuleNameProblem(std::string_view utf8, CodePage page);
 
 }  // namespace nw

@@ -1,6 +1,6 @@
 // Captions, accessible names, box widths and the tab order of the main window.
-#include "dialog/text_catalogue.h"
 #include "main_dlg.h"
+#include "text/text_catalogue.h"
 #include "ui_main_dlg.h"
 
 namespace nw {
@@ -61,7 +61,8 @@ void CMainDlg::NameFields() {
     label->setBuddy(field->tabStop());
   }
   ui_->IDC_MODULE_LIST->setAccessibleName(ui_->IDC_MODULE_LIST_GROUP->title());
-  ui_->statusGroup->setAccessibleName(QString::fromUtf8(Text(TextId::StatusPrefix)));
+  ui_->statusGroup->setAccessibleName(
+      QString::fromUtf8(Text(TextId::StatusPrefix, presenter_.language())));
 }
 
 }  // namespace nw

@@ -2,10 +2,10 @@
 
 #include <QMessageBox>
 
-#include "dialog/text_catalogue.h"
 #include "program_texts.h"
 #include "protocol/debug_trace.h"
 #include "protocol/socket_layer.h"
+#include "text/text_catalogue.h"
 #include "trace_log.h"
 
 namespace nw {
@@ -27,8 +27,10 @@ bool CToolApp::InitInstance() {
   DebugTrace("InitInstance2.\n");
   if (!options_.startSocketLayer()) {
     // The language is chosen later, by the main window: this message is Chinese everywhere.
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
-                    QString::fromUtf8(Text(TextId::SocketStartupFailed, true)), QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Warning, QString::fromLatin1(kProgramName),
+        QString::fromUtf8(Text(TextId::SocketStartupFailed, Language::kSimplifiedChinese)),
+        QMessageBox::Ok);
     box.exec();
     mainWindow_.reset();
     return true;

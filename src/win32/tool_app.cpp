@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "dialog/text_catalogue.h"
 #include "protocol/debug_trace.h"
 #include "protocol/socket_layer.h"
+#include "text/text_catalogue.h"
 
 namespace nw::win32 {
 
@@ -27,7 +27,8 @@ bool CToolApp::InitInstance() {
   DebugTrace("InitInstance2.\n");
   if (environment_.startSocketLayer() != 0) {
     // The language is not chosen yet: this message has only its Chinese text.
-    if (messageBox) messageBox(nullptr, Text(TextId::SocketStartupFailed, true));
+    if (messageBox)
+      messageBox(nullptr, Text(TextId::SocketStartupFailed, Language::kSimplifiedChinese));
     return true;  // the window object goes without ever being shown
   }
   DebugTrace("InitInstance3.\n");

@@ -41,11 +41,11 @@ void Readers(std::string_view text) {
     Check(*mode >= 0 && *mode <= 3);
     Check(ParseWorkModeArgument(nw::kWorkModeNames[*mode]) == mode);
   }
-  for (bool chinese : {false, true}) {
-    if (const auto name = ParseModuleNameArgument(text, chinese)) {
+  for (const nw::CodePage page : nw::kModuleCodePages) {
+    if (const auto name = ParseModuleNameArgument(text, page)) {
       Check(name->size() <= nw::kNameSize && name->find('\0') == std::string::npos);
     } else {
-      Check(!ModuleNameProblem(text, chinese).empty());
+      Check(!ModuleNameProblem(text, page).empty());
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "gui_test_support.h"
 
+#include "support/language.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -90,7 +92,7 @@ MainDlgOptions TestOptions(const QString& settingsDirectory, bool chinese) {
   const std::string directory = settingsDirectory.toStdString() + "/";
   options.settingsDirectory = [directory] { return std::optional<std::string>(directory); };
   options.adapters = LoopbackOnly;
-  options.chooseLanguage = [chinese] { return chinese; };
+  options.chooseLanguage = [chinese] { return nw::test::LanguageOf(chinese); };
   return options;
 }
 

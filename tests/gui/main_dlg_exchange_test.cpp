@@ -11,12 +11,13 @@
 #include <atomic>
 #include <set>
 
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "operations/search.h"
 #include "protocol/codepage.h"
+#include "support/language.h"
+#include "text/status_text.h"
+#include "text/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;
@@ -25,7 +26,10 @@ using nw::test::Status;
 
 namespace {
 
-QString Reported(TextId id) { return QString::fromStdString(ComposeStatus(Text(id))); }
+// The Status line of an English window.
+QString Reported(TextId id) {
+  return QString::fromStdString(ComposeStatus(Text(id, Language::kEnglish), Language::kEnglish));
+}
 
 ModuleRow SimRow(int number) {
   return {"SIM MODULE " + std::to_string(number), "192.168.1." + std::to_string(100 + number),
@@ -331,7 +335,8 @@ void ExchangeTest::commandsNeedASelection() {
   window_->findChild<QPushButton*>(button)->click();
   QCOMPARE(boxes.seen.size(), 1);
   QCOMPARE(boxes.seen[0].title, QStringLiteral("nodewright"));
-  QCOMPARE(boxes.seen[0].text, QString::fromUtf8(Text(TextId::SelectModulePrompt, chinese)));
+  QCOMPARE(boxes.seen[0].text,
+           QString::fromUtf8(Text(TextId::SelectModulePrompt, nw::test::LanguageOf(chinese))));
   QVERIFY(!window_->exchange().busy());
   QCOMPARE(sent_->load(), 0);
 }

@@ -15,11 +15,13 @@
 #include <QTest>
 
 #include "about_dlg.h"
-#include "dialog/status_text.h"
-#include "dialog/text_catalogue.h"
 #include "gui_test_support.h"
 #include "ipv4_field.h"
 #include "protocol/codepage.h"
+#include "support/language.h"
+#include "text/status_text.h"
+#include "text/system_locale.h"
+#include "text/text_catalogue.h"
 
 using namespace nw;
 using nw::test::MessageBoxCatcher;
@@ -85,10 +87,7 @@ class MainDlgTest : public QObject {
 
 void MainDlgTest::init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
-void MainDlgTest::cleanup() {
-  window_.reset();
-  UseChinese = false;
-}
+void MainDlgTest::cleanup() { window_.reset(); }
 
 void MainDlgTest::Open(bool chinese, AdapterLister adapters) {
   MainDlgOptions options = nw::test::TestOptions(dir_->path(), chinese);
@@ -348,7 +347,8 @@ void MainDlgTest::moduleNameLimit() {
   ModuleParams form;
   QVERIFY(window_->ReadParameterForm(form));
   QCOMPARE(form.name,
-           Utf8ToModuleBytes(shown.toStdString(), ModuleCodePage(UseChinese.load())).value());
+           Utf8ToModuleBytes(shown.toStdString(), LanguageCodePage(nw::test::LanguageOf(chinese)))
+               .value());
   QVERIFY(form.name.size() <= kNameSize);
 }
 
@@ -364,7 +364,9 @@ void MainDlgTest::formRoundTrip() {
   QFETCH(QString, name);
   Open(chinese);
   ModuleParams written;
-  written.name = Utf8ToModuleBytes(name.toStdString(), ModuleCodePage(UseChinese.load())).value();
+  written.name =
+      Utf8ToModuleBytes(name.toStdString(), LanguageCodePage(nw::test::LanguageOf(chinese)))
+          .value();
   written.workMode = 2;
   written.moduleIp = 0xC0A80164;
   written.subnetMask = 0xFFFF0000;
@@ -477,7 +479,7 @@ void MainDlgTest::enterRightAfterStartSearches() {
   QVERIFY(window_->isVisible());
   QVERIFY(nw::test::WaitIdle(*window_));
   QCOMPARE(nw::test::Status(*window_).toStdString(),
-           ComposeStatus(Text(TextId::ReceiveFailed, false)));
+           ComposeStatus(Text(TextId::ReceiveFailed, Language::kEnglish), Language::kEnglish));
 }
 
 void MainDlgTest::enterKey() {
@@ -557,13 +559,14 @@ void MainDlgTest::accessibleNames() {
       // widget's accessible name all the same.
       const QString shown =
           qobject_cast<QComboBox*>(w) != nullptr ? w->accessibleName() : a->text(QAccessible::Name);
-      QCOMPARE(shown, QString::fromUtf8(Text(id, chinese)));
+      QCOMPARE(shown, QString::fromUtf8(Text(id, nw::test::LanguageOf(chinese))));
     }
     // The boxes of an address field say which field and which octet they are.
     auto* ip = Find<Ipv4Field>("IDC_MODULE_IP");
     QVERIFY(QAccessible::queryAccessibleInterface(ip->octet(3))
                 ->text(QAccessible::Name)
-                .startsWith(QString::fromUtf8(Text(TextId::ModuleIpLabel, chinese))));
+                .startsWith(
+                    QString::fromUtf8(Text(TextId::ModuleIpLabel, nw::test::LanguageOf(chinese)))));
   }
 }
 

@@ -128,24 +128,27 @@ TEST(ParseWorkModeArgument, NamesInAnyCaseOrIndexes) {
   for (const auto& c : cases) EXPECT_EQ(ParseWorkModeArgument(c.text), c.value) << c.text;
 }
 
+constexpr CodePage kGbk = CodePage::kGbk;
+constexpr CodePage k1252 = CodePage::kWindows1252;
+
 TEST(ParseModuleNameArgument, CountsBytesOfTheModuleCodePage) {
   const struct {
     const char* utf8;
-    bool chinese;
+    CodePage page;
     std::optional<std::string> bytes;
   } cases[] = {
-      {"Pump 7", false, "Pump 7"},
-      {"twenty-one bytes long", false, "twenty-one bytes long"},
-      {"twenty-two bytes long.", false, {}},
-      {"Café", false, "Caf\xE9"},  // Windows-1252
-      {"泵", true, "\xB1\xC3"},    // GBK
-      {"一二三四五六七八九十", true,
+      {"Pump 7", k1252, "Pump 7"},
+      {"twenty-one bytes long", k1252, "twenty-one bytes long"},
+      {"twenty-two bytes long.", k1252, {}},
+      {"Café", k1252, "Caf\xE9"},  // Windows-1252
+      {"泵", kGbk, "\xB1\xC3"},    // GBK
+      {"一二三四五六七八九十", kGbk,
        "\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB\xBE\xC5\xCA\xAE"},
-      {"一二三四五六七八九十一", true, {}},  // 22 bytes
-      {"泵", false, {}},                     // no place in Windows-1252
+      {"一二三四五六七八九十一", kGbk, {}},  // 22 bytes
+      {"泵", k1252, {}},                     // no place in Windows-1252
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseModuleNameArgument(c.utf8, c.chinese), c.bytes) << c.utf8;
+    EXPECT_EQ(ParseModuleNameArgument(c.utf8, c.page), c.bytes) << c.utf8;
   }
 }
 
@@ -153,18 +156,18 @@ TEST(ParseModuleNameArgument, CountsBytesOfTheModuleCodePage) {
 TEST(ModuleNameProblem, NamesTheReason) {
   const struct {
     std::string utf8;
-    bool chinese;
+    CodePage page;
     const char* says;
   } cases[] = {
-      {"泵", false, "has a character the module code page (CP1252) cannot hold"},
-      {"twenty-two bytes long.", false, "is 22 bytes in the module code page (CP1252)"},
-      {"一二三四五六七八九十一", true, "is 22 bytes in the module code page (GBK)"},
-      {std::string("a\0b", 3), false, "holds a NUL character"},
+      {"泵", k1252, "has a character the module code page (CP1252) cannot hold"},
+      {"twenty-two bytes long.", k1252, "is 22 bytes in the module code page (CP1252)"},
+      {"一二三四五六七八九十一", kGbk, "is 22 bytes in the module code page (GBK)"},
+      {std::string("a\0b", 3), k1252, "holds a NUL character"},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(ParseModuleNameArgument(c.utf8, c.chinese).has_value()) << c.utf8;
-    EXPECT_NE(ModuleNameProblem(c.utf8, c.chinese).find(c.says), std::string::npos)
-        << ModuleNameProblem(c.utf8, c.chinese);
+    EXPECT_FALSE(ParseModuleNameArgument(c.utf8, c.page).has_value()) << c.utf8;
+    EXPECT_NE(ModuleNameProblem(c.utf8, c.page).find(c.says), std::string::npos)
+        << ModuleNameProblem(c.utf8, c.page);
   }
 }
 

@@ -55,8 +55,10 @@ TEST(PlanFileTest, WrittenPlansReadBackTheSame) {
   for (const bool chinese : {false, true}) {
     for (const PlanFormat format : {PlanFormat::kCsv, PlanFormat::kJson}) {
       const std::vector<PlanEntry> entries = Awkward(chinese);
-      const std::string text = WritePlan(entries, format, chinese);
-      const PlanFileContents back = ParsePlan(text, format, chinese);
+      const std::string text =
+          WritePlan(entries, format, (chinese ? CodePage::kGbk : CodePage::kWindows1252));
+      const PlanFileContents back =
+          ParsePlan(text, format, (chinese ? CodePage::kGbk : CodePage::kWindows1252));
       SCOPED_TRACE(text);
       ASSERT_TRUE(back.errors.empty())
           << back.errors.front().line << ": " << back.errors.front().message;
@@ -68,7 +70,7 @@ TEST(PlanFileTest, WrittenPlansReadBackTheSame) {
 TEST(PlanFileTest, EachEntryKnowsItsLine) {
   const std::string csv =
       "mac,name\n02:00:00:00:00:01,\"two\nlines\"\n\n02:00:00:00:00:02,b\r\n02-00-00-00-00-03,c";
-  const PlanFileContents c = ParsePlan(csv, PlanFormat::kCsv, false);
+  const PlanFileContents c = ParsePlan(csv, PlanFormat::kCsv, CodePage::kWindows1252);
   ASSERT_TRUE(c.errors.empty());
   ASSERT_EQ(c.plan.entries.size(), 3u);
   EXPECT_EQ(c.plan.entries[0].line, 2);
@@ -76,7 +78,7 @@ TEST(PlanFileTest, EachEntryKnowsItsLine) {
   EXPECT_EQ(c.plan.entries[2].line, 6);
   const std::string json =
       "[\n  {\"mac\": \"02:00:00:00:00:01\"},\n\n  {\n    \"mac\": \"02:00:00:00:00:02\"\n  }\n]";
-  const PlanFileContents j = ParsePlan(json, PlanFormat::kJson, false);
+  const PlanFileContents j = ParsePlan(json, PlanFormat::kJson, CodePage::kWindows1252);
   ASSERT_TRUE(j.errors.empty());
   ASSERT_EQ(j.plan.entries.size(), 2u);
   EXPECT_EQ(j.plan.entries[0].line, 2);
@@ -84,11 +86,11 @@ TEST(PlanFileTest, EachEntryKnowsItsLine) {
 }
 
 TEST(PlanFileTest, EmptyCellsAndNullKeepTheModulesValues) {
-  const PlanFileContents c =
-      ParsePlan("mac,name,ip,port\n02:00:00:00:00:01,,10.0.0.1,\n", PlanFormat::kCsv, false);
+  const PlanFileContents c = ParsePlan("mac,name,ip,port\n02:00:00:00:00:01,,10.0.0.1,\n",
+                                       PlanFormat::kCsv, CodePage::kWindows1252);
   const PlanFileContents j =
       ParsePlan(R"([{"mac":"02:00:00:00:00:01","name":null,"ip":"10.0.0.1","port":""}])",
-                PlanFormat::kJson, false);
+                PlanFormat::kJson, CodePage::kWindows1252);
   for (const PlanFileContents* p : {&c, &j}) {
     ASSERT_TRUE(p->errors.empty());
     ASSERT_EQ(p->plan.entries.size(), 1u);
@@ -166,7 +168,7 @@ class BadPlanFileTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadPlanFileTest, NamesTheLineAndTheProblem) {
   const BadFile& b = GetParam();
-  const PlanFileContents c = ParsePlan(b.text, b.format, false);
+  const PlanFileContents c = ParsePlan(b.text, b.format, CodePage::kWindows1252);
   ASSERT_FALSE(c.errors.empty()) << b.what;
   EXPECT_EQ(c.errors.front().line, b.line) << c.errors.front().message;
   EXPECT_NE(c.errors.front().message.find(b.says), std::string::npos) << c.errors.front().message;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dialog/main_dlg_presenter.h"
+#include "support/language.h"
 #include "support/loopback.h"
+#include "text/system_locale.h"
 
 namespace nw::test {
 
@@ -30,7 +32,9 @@ inline PresenterEnvironment TestEnvironment(ExchangeTiming timing,
   e.timing = timing;
   e.settingsDirectory = [settingsDirectory] { return settingsDirectory; };
   e.adapters = [] { return std::optional(std::vector<NetworkAdapter>{LoopbackNetworkAdapter()}); };
-  e.chooseLanguage = [chinese] { return chinese; };
+  e.chooseLanguage = [chinese] { return LanguageOf(chinese); };
+  // A Chinese presenter stands for a Chinese system (GBK names), whatever the test's platform.
+  e.chooseCodePage = [](Language language) { return LanguageCodePage(language); };
   return e;
 }
 

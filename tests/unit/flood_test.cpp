@@ -12,11 +12,11 @@
 
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "support/fake_view.h"
 #include "support/loopback.h"
 #include "support/packets.h"
 #include "support/presenter_environment.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "host/settings.h"
 #include "support/fake_view.h"
 #include "support/loopback.h"
 #include "support/presenter_environment.h"
 #include "support/temp_dir.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
@@ -24,8 +24,6 @@ const char kChinesePrompt[] = "请输入一个无符号整数。";
 
 class FormTest : public ::testing::Test {
  protected:
-  void TearDown() override { UseChinese = false; }
-
   void Open(bool chinese = false) {
     presenter = std::make_unique<MainDlgPresenter>(
         view, test::TestEnvironment({kTimeout, 3}, settings.dir(), chinese));

@@ -4,12 +4,12 @@
 
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "host/settings.h"
 #include "protocol/debug_trace.h"
 #include "support/fake_view.h"
 #include "support/presenter_environment.h"
 #include "support/temp_dir.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
@@ -76,17 +76,14 @@ class RecordingView : public test::FakeView {
 
 class InitTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    UseChinese = false;
-    SetTraceSink(nullptr);
-  }
+  void TearDown() override { SetTraceSink(nullptr); }
 
   // The environment's callbacks note when the presenter asks for them.
   PresenterEnvironment Environment(bool chinese) {
     PresenterEnvironment e = test::TestEnvironment({40ms, 3}, settings.dir(), chinese);
     e.chooseLanguage = [this, chinese] {
       Note(log, "language");
-      return chinese;
+      return test::LanguageOf(chinese);
     };
     e.settingsDirectory = [this] {
       Note(log, "settings");

@@ -9,11 +9,11 @@
 #include <map>
 
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "support/fake_view.h"
 #include "support/loopback.h"
 #include "support/packets.h"
 #include "support/presenter_environment.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
@@ -27,7 +27,6 @@ const MacAddress kMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
 class PresenterExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override { Open(kTimeout); }
-  void TearDown() override { UseChinese = false; }
 
   // A freshly initialised dialog whose port boxes name the peer and a free local port.
   void Open(std::chrono::milliseconds timeout, bool chinese = false) {
@@ -117,11 +116,12 @@ TEST_F(PresenterExchangeTest, SearchMarksConflictingRows) {
   ASSERT_TRUE(Finish());
   ASSERT_EQ(view.rows.size(), 4u);
   EXPECT_EQ(view.rows[1].ip, outside);
-  const std::string shared = Text(TextId::WarningSharedIp, false);
-  const std::string beyond = Text(TextId::WarningOutsideSubnet, false);
-  const std::map<int, std::string> expected = {{1, shared + "\n" + beyond},
-                                               {2, shared + "\n" + beyond},
-                                               {3, Text(TextId::WarningUnreadableIp, false)}};
+  const std::string shared = Text(TextId::WarningSharedIp, Language::kEnglish);
+  const std::string beyond = Text(TextId::WarningOutsideSubnet, Language::kEnglish);
+  const std::map<int, std::string> expected = {
+      {1, shared + "\n" + beyond},
+      {2, shared + "\n" + beyond},
+      {3, Text(TextId::WarningUnreadableIp, Language::kEnglish)}};
   EXPECT_EQ(view.warnings, expected);
   presenter->OnSearch();
   EXPECT_TRUE(view.warnings.empty()) << "a new search starts unmarked";

@@ -7,11 +7,11 @@
 
 #include "dialog/main_dlg_presenter.h"
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "host/settings.h"
 #include "support/fake_view.h"
 #include "support/presenter_environment.h"
 #include "support/temp_dir.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
@@ -31,8 +31,6 @@ const char kDefaultFile[] =
 
 class DialogSettingsTest : public ::testing::Test {
  protected:
-  void TearDown() override { UseChinese = false; }
-
   std::unique_ptr<MainDlgPresenter> Open(test::FakeView& view, std::optional<std::string> directory,
                                          bool chinese = false) {
     auto presenter = std::make_unique<MainDlgPresenter>(

@@ -1,38 +1,37 @@
 // The Status line: its prefix and cut, and the sentence each outcome of each operation reports.
-#include "dialog/status_text.h"
+#include "text/status_text.h"
 
 #include <gtest/gtest.h>
 
-#include "dialog/text_catalogue.h"
 #include "operations/conflicts.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
 
+constexpr Language kEn = Language::kEnglish;
+constexpr Language kZh = Language::kSimplifiedChinese;
+
 TEST(StatusTest, PrefixThenMessageCutToTheBufferOnACharacterBoundary) {
-  UseChinese = false;
-  EXPECT_EQ(ComposeStatus(""), "Operation status:");
-  EXPECT_EQ(ComposeStatus("100% %s %n"), "Operation status:100% %s %n") << "never a format";
-  UseChinese = true;
-  EXPECT_EQ(ComposeStatus("复位成功!"), "操作状态:复位成功!");
+  EXPECT_EQ(ComposeStatus("", kEn), "Operation status:");
+  EXPECT_EQ(ComposeStatus("100% %s %n", kEn), "Operation status:100% %s %n") << "never a format";
+  EXPECT_EQ(ComposeStatus("复位成功!", kZh), "操作状态:复位成功!");
   std::string many;
   for (int i = 0; i < 400; ++i) many += "接";
-  const std::string cut = ComposeStatus(many);
+  const std::string cut = ComposeStatus(many, kZh);
   const std::size_t prefix = std::string("操作状态:").size();
-  UseChinese = false;
   EXPECT_LE(cut.size(), kStatusBufferSize - 1);
   EXPECT_GT(cut.size(), kStatusBufferSize - 4);
   EXPECT_EQ((cut.size() - prefix) % 3, 0u) << "a character was split";
 }
 
 TEST(StatusTest, SocketErrorsReadTheSameInBothLanguages) {
-  for (const bool chinese : {false, true}) {
-    UseChinese = chinese;
+  for (const Language language : {kEn, kZh}) {
     EXPECT_EQ(FormatErrorReport("bind", 98), "bind error : 98");
-    EXPECT_EQ(EndReport(Operation::kSearch, {OutcomeCode::kSendError, 10051}, false, true),
-              "sendto error : 10051");
+    EXPECT_EQ(
+        EndReport(Operation::kSearch, {OutcomeCode::kSendError, 10051}, false, true, language),
+        "sendto error : 10051");
   }
-  UseChinese = false;
 }
 
 // What an exchange's end reports: the silence table (four timeouts ended it) and the answers.
@@ -69,17 +68,14 @@ TEST(StatusTest, EndReports) {
       {Operation::kRead, {O::kReceiveError, 104}, false, true, "recvfrom error : 104"},
       {Operation::kReset, {O::kSendError, 101}, false, false, "sendto error : 101"},
   };
-  UseChinese = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.operation)) + " " +
                  std::string(OutcomeName(c.outcome.code)) + (c.silence ? " silence" : "") +
                  (c.listEmpty ? " empty list" : ""));
-    EXPECT_EQ(EndReport(c.operation, c.outcome, c.silence, c.listEmpty), c.report);
+    EXPECT_EQ(EndReport(c.operation, c.outcome, c.silence, c.listEmpty, kEn), c.report);
   }
-  UseChinese = true;
-  EXPECT_EQ(EndReport(Operation::kReset, {O::kCompleted}, true, false), "复位成功!");
-  EXPECT_EQ(EndReport(Operation::kSearch, {O::kNoAnswer}, true, true), "接收失败...");
-  UseChinese = false;
+  EXPECT_EQ(EndReport(Operation::kReset, {O::kCompleted}, true, false, kZh), "复位成功!");
+  EXPECT_EQ(EndReport(Operation::kSearch, {O::kNoAnswer}, true, true, kZh), "接收失败...");
 }
 
 TEST(StatusTest, StartFailureReports) {
@@ -95,24 +91,22 @@ TEST(StatusTest, StartFailureReports) {
       {{O::kBusy}, std::nullopt},
       {{O::kStarted}, std::nullopt},
   };
-  UseChinese = false;
   for (const auto& c : cases) {
-    EXPECT_EQ(StartFailureReport(c.outcome), c.report) << OutcomeName(c.outcome.code);
+    EXPECT_EQ(StartFailureReport(c.outcome, kEn), c.report) << OutcomeName(c.outcome.code);
   }
 }
 
 // A row's tooltip names each of its conflicts, one a line, in the flags' order.
 TEST(ConflictTextTest, OneLinePerConflict) {
-  UseChinese = false;
   ModuleConflicts sharedMac;
   sharedMac.sharedMac = true;
-  EXPECT_EQ(ConflictText(sharedMac),
+  EXPECT_EQ(ConflictText(sharedMac, kEn),
             "Another module answered with the same MAC address: a write to it would reach both.");
   ModuleConflicts both = sharedMac;
   both.sharedWith = 1;
-  EXPECT_EQ(ConflictText(both),
-            std::string(Text(TextId::WarningSharedIp)) + "\n" + Text(TextId::WarningSharedMac));
-  EXPECT_EQ(ConflictText({}), "");
+  EXPECT_EQ(ConflictText(both, kEn), std::string(Text(TextId::WarningSharedIp, kEn)) + "\n" +
+                                         Text(TextId::WarningSharedMac, kEn));
+  EXPECT_EQ(ConflictText({}, kEn), "");
 }
 
 }  // namespace

@@ -1,31 +1,29 @@
 // The text catalogue, the choice of language and the one UTF-8 cutter.
 #include <gtest/gtest.h>
 
-#include "dialog/text_catalogue.h"
 #include "protocol/utf8.h"
+#include "text/system_locale.h"
+#include "text/text_catalogue.h"
 
 namespace nw {
 namespace {
 
 TEST(TextTest, OnlySimplifiedChineseLocalesChooseChinese) {
+  constexpr Language zh = Language::kSimplifiedChinese;
+  constexpr Language en = Language::kEnglish;
   struct Case {
     const char *lcAll, *lcMessages, *lang;
-    bool chinese;
+    Language language;
   } cases[] = {
-      {nullptr, nullptr, "zh_CN.UTF-8", true},
-      {nullptr, nullptr, "zh_CN", true},
-      {nullptr, nullptr, "zh_CN.GBK@x", true},
-      {nullptr, nullptr, "zh_TW.UTF-8", false},
-      {nullptr, nullptr, "zh_HK.UTF-8", false},
-      {nullptr, nullptr, "zh", false},
-      {nullptr, nullptr, "en_US.UTF-8", false},
-      {nullptr, nullptr, nullptr, false},
-      {"C", nullptr, "zh_CN.UTF-8", false},
-      {"", "zh_CN.UTF-8", "en_US", true},
-      {"", "", "zh_CN.UTF-8", true},
+      {nullptr, nullptr, "zh_CN.UTF-8", zh}, {nullptr, nullptr, "zh_CN", zh},
+      {nullptr, nullptr, "zh_CN.GBK@x", zh}, {nullptr, nullptr, "zh_TW.UTF-8", en},
+      {nullptr, nullptr, "zh_HK.UTF-8", en}, {nullptr, nullptr, "zh", en},
+      {nullptr, nullptr, "en_US.UTF-8", en}, {nullptr, nullptr, nullptr, en},
+      {"C", nullptr, "zh_CN.UTF-8", en},     {"", "zh_CN.UTF-8", "en_US", zh},
+      {"", "", "zh_CN.UTF-8", zh},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LocaleIsSimplifiedChinese(c.lcAll, c.lcMessages, c.lang), c.chinese)
+    EXPECT_EQ(LocaleLanguage(c.lcAll, c.lcMessages, c.lang), c.language)
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
         << (c.lang ? c.lang : "-");
   }
@@ -34,18 +32,42 @@ TEST(TextTest, OnlySimplifiedChineseLocalesChooseChinese) {
 TEST(TextTest, EveryTextExistsInBothLanguages) {
   for (int i = 0; i < static_cast<int>(TextId::kCount); ++i) {
     const auto id = static_cast<TextId>(i);
-    EXPECT_NE(std::string(Text(id, false)), "") << i;
-    EXPECT_NE(std::string(Text(id, true)), "") << i;
+    EXPECT_NE(std::string(Text(id, Language::kEnglish)), "") << i;
+    EXPECT_NE(std::string(Text(id, Language::kSimplifiedChinese)), "") << i;
   }
-  EXPECT_STREQ(Text(TextId::SearchCompleted, true), "设备搜索完成!");
-  EXPECT_STREQ(Text(TextId::AboutMenuItem, false), "关于 Talmira(&A)...");
+  EXPECT_STREQ(Text(TextId::SearchCompleted, Language::kSimplifiedChinese), "设备搜索完成!");
+  EXPECT_STREQ(Text(TextId::AboutMenuItem, Language::kEnglish), "关于 Talmira(&A)...");
 }
 
-TEST(TextTest, TheGlobalLanguageChoosesTheText) {
-  UseChinese = true;
-  EXPECT_STREQ(Text(TextId::SaveFailed), "保存失败");
-  UseChinese = false;
-  EXPECT_STREQ(Text(TextId::SaveFailed), "Save failed");
+TEST(TextTest, TheLanguagePassedInChoosesTheText) {
+  EXPECT_STREQ(Text(TextId::SaveFailed, Language::kSimplifiedChinese), "保存失败");
+  EXPECT_STREQ(Text(TextId::SaveFailed, Language::kEnglish), "Save failed");
+}
+
+// Windows: the ANSI code page when it is one a module name can travel in; otherwise the
+// language's (an ANSI code page of UTF-8 or one no module uses). Linux passes no ANSI page.
+TEST(TextTest, TheModuleCodePageFollowsTheAnsiCodePageThenTheLanguage) {
+  constexpr Language zh = Language::kSimplifiedChinese;
+  constexpr Language en = Language::kEnglish;
+  const struct {
+    unsigned ansi;
+    Language language;
+    CodePage page;
+  } cases[] = {
+      {1251, en, CodePage::kWindows1251},  {1251, zh, CodePage::kWindows1251},
+      {932, en, CodePage::kWindows932},    {949, en, CodePage::kWindows949},
+      {950, zh, CodePage::kWindows950},    {874, en, CodePage::kWindows874},
+      {1250, en, CodePage::kWindows1250},  {1258, en, CodePage::kWindows1258},
+      {936, en, CodePage::kGbk},           {1252, zh, CodePage::kWindows1252},
+      {65001, en, CodePage::kWindows1252}, {65001, zh, CodePage::kGbk},
+      {437, en, CodePage::kWindows1252},   {1249, zh, CodePage::kGbk},
+      {1259, en, CodePage::kWindows1252},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AnsiOrLanguageCodePage(c.ansi, c.language), c.page) << c.ansi;
+  }
+  EXPECT_EQ(LanguageCodePage(zh), CodePage::kGbk);
+  EXPECT_EQ(LanguageCodePage(en), CodePage::kWindows1252);
 }
 
 TEST(CutUtf8Test, CutsAtTheLimitWithoutSplittingACharacter) {

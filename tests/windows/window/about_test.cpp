@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
 #include "program_name.h"
 #include "protocol/debug_trace.h"
+#include "text/text_catalogue.h"
 #include "tool_app.h"
 #include "wide_text.h"
 #include "window_harness.h"
@@ -111,9 +111,10 @@ TEST_P(AboutBox, OpensFromTheSystemMenuCentredOverTheWindow) {
   g_about = nullptr;
   ASSERT_TRUE(seen.seen);
   EXPECT_EQ(seen.caption, "关于 Talmira");
-  EXPECT_EQ(seen.texts, (std::vector<std::string>{nw::Text(TextId::AboutVersionLine, true),
-                                                  nw::Text(TextId::AboutSecondLine, true),
-                                                  nw::Text(TextId::AboutOk, true)}));
+  EXPECT_EQ(seen.texts, (std::vector<std::string>{
+                            nw::Text(TextId::AboutVersionLine, nw::Language::kSimplifiedChinese),
+                            nw::Text(TextId::AboutSecondLine, nw::Language::kSimplifiedChinese),
+                            nw::Text(TextId::AboutOk, nw::Language::kSimplifiedChinese)}));
   EXPECT_TRUE(seen.hasIcon);
   EXPECT_TRUE(seen.okIsDefault);
   EXPECT_TRUE(seen.mainDisabled);

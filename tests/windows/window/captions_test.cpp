@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
+#include "text/text_catalogue.h"
 #include "wide_text.h"
 #include "window_harness.h"
 

@@ -8,7 +8,9 @@
 
 #include <ostream>
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
+#include "operations/addressed_commands.h"
+#include "support/language.h"
+#include "text/text_catalogue.h"
 #include "wide_text.h"
 #include "window_harness.h"
 
@@ -30,8 +32,9 @@ int RowOf(const TestWindow& window, const std::string& mac) {
 // A search that found the three modules; false when it did not end so.
 bool SearchAll(TestWindow& window) {
   window.Click(IDC_SEARCH_MODULE);
-  return window.WaitForStatus(nw::Text(TextId::SearchCompleted)) && window.WaitUntilIdle() &&
-         window.RowCount() == 3;
+  const Language language = window.dialog().presenter().language();
+  return window.WaitForStatus(nw::Text(TextId::SearchCompleted, language)) &&
+         window.WaitUntilIdle() && window.RowCount() == 3;
 }
 
 class WindowSearch : public ::testing::TestWithParam<bool> {};
@@ -41,10 +44,11 @@ TEST_P(WindowSearch, ListsEveryModuleAndGivesTheControlsBack) {
   TestWindow window(chinese);
   REQUIRE_SIMULATOR(window);
   window.Click(IDC_SEARCH_MODULE);
-  EXPECT_EQ(window.StatusMessage(), nw::Text(TextId::Searching, chinese));
+  EXPECT_EQ(window.StatusMessage(), nw::Text(TextId::Searching, nw::test::LanguageOf(chinese)));
   EXPECT_FALSE(IsWindowEnabled(window.Item(IDC_SEARCH_MODULE)));
   EXPECT_FALSE(IsWindowEnabled(window.Item(IDC_ADAPTER)));
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::SearchCompleted, chinese)))
+  ASSERT_TRUE(
+      window.WaitForStatus(nw::Text(TextId::SearchCompleted, nw::test::LanguageOf(chinese))))
       << window.Text(IDC_STATUS);
   ASSERT_TRUE(window.WaitUntilIdle());
   EXPECT_TRUE(IsWindowEnabled(window.Item(IDC_SEARCH_MODULE)));
@@ -64,8 +68,8 @@ TEST(WindowExchange, EnterRightAfterStartSearches) {
   REQUIRE_SIMULATOR(window);
   PressKey(window.hwnd(), GetFocus(), VK_RETURN);
   EXPECT_TRUE(IsWindow(window.hwnd()));
-  EXPECT_EQ(window.StatusMessage(), nw::Text(TextId::Searching));
-  EXPECT_TRUE(window.WaitForStatus(nw::Text(TextId::SearchCompleted)));
+  EXPECT_EQ(window.StatusMessage(), nw::Text(TextId::Searching, nw::Language::kEnglish));
+  EXPECT_TRUE(window.WaitForStatus(nw::Text(TextId::SearchCompleted, nw::Language::kEnglish)));
   EXPECT_TRUE(window.WaitUntilIdle());
 }
 
@@ -77,7 +81,8 @@ TEST(WindowExchange, DoubleClickReadsTheModuleIntoTheForm) {
   window.SelectRow(row);
   window.DoubleClickList();
   EXPECT_FALSE(IsWindowEnabled(window.Item(IDC_MODULE_LIST)));
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ReadSucceeded))) << window.Text(IDC_STATUS);
+  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ReadSucceeded, nw::Language::kEnglish)))
+      << window.Text(IDC_STATUS);
   ASSERT_TRUE(window.WaitUntilIdle());
   EXPECT_TRUE(IsWindowEnabled(window.Item(IDC_MODULE_LIST)));
   EXPECT_EQ(window.Text(IDC_MODULE_NAME), "SIM MODULE 2");
@@ -115,7 +120,8 @@ TEST_P(WindowWrite, WrittenFormReadsBack) {
   window.SetText(IDC_TARGET_PORT, "65535");
   window.Click(IDC_SET_MODULE);
   EXPECT_FALSE(IsWindowEnabled(window.Item(IDC_SET_MODULE)));
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::WriteSucceeded, c.chinese)))
+  ASSERT_TRUE(
+      window.WaitForStatus(nw::Text(TextId::WriteSucceeded, nw::test::LanguageOf(c.chinese))))
       << window.Text(IDC_STATUS);
   ASSERT_TRUE(window.WaitUntilIdle());
   EXPECT_TRUE(IsWindowEnabled(window.Item(IDC_SET_MODULE)));
@@ -126,7 +132,8 @@ TEST_P(WindowWrite, WrittenFormReadsBack) {
   window.SetAddress(IDC_TARGET_IP, 0);
   window.SetText(IDC_TARGET_PORT, "2");
   window.DoubleClickList();
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ReadSucceeded, c.chinese)));
+  ASSERT_TRUE(
+      window.WaitForStatus(nw::Text(TextId::ReadSucceeded, nw::test::LanguageOf(c.chinese))));
   ASSERT_TRUE(window.WaitUntilIdle());
   EXPECT_EQ(window.Text(IDC_MODULE_NAME), c.name);
   EXPECT_EQ(SendMessageW(window.Item(IDC_WORK_MODE), CB_GETCURSEL, 0, 0), c.mode);
@@ -142,6 +149,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowWrite,
                                            WriteCase{"Latin1Name", false, "Modul\u00e9 \u00fc", 1}),
                          [](const auto& info) { return info.param.what; });
 
+// On a system whose ANSI code page is Windows-1251 (Wine under LC_ALL=ru_RU.UTF-8), a Cyrillic
+// name typed into the window reaches the module as its Windows-1251 bytes, one a letter: 21
+// letters fit the name field. The module's bytes are read past the window, by the operations.
+TEST(WindowAnsiCodePage, CyrillicNameTravelsAsWindows1251Bytes) {
+  if (GetACP() != 1251) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1251";
+  const struct {
+    std::string typed;
+    std::string bytes;
+  } cases[] = {
+      {"Иван Петров", "\xC8\xE2\xE0\xED\x20\xCF\xE5\xF2\xF0\xEE\xE2"},
+      {"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", std::string(21, '\xC6')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TestWindow window;
+    REQUIRE_SIMULATOR(window);
+    EXPECT_EQ(window.dialog().presenter().codePage(), CodePage::kWindows1251);
+    ASSERT_TRUE(SearchAll(window));
+    const int row = RowOf(window, "02:00:00:00:00:02");
+    window.SelectRow(row);
+    window.SetText(IDC_MODULE_NAME, c.typed);
+    ASSERT_EQ(window.Text(IDC_MODULE_NAME), c.typed) << "the name box took all of it";
+    window.Click(IDC_SET_MODULE);
+    ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::WriteSucceeded, nw::Language::kEnglish)))
+        << window.Text(IDC_STATUS);
+    ASSERT_TRUE(window.WaitUntilIdle());
+
+    std::optional<ReadResult> read;
+    ASSERT_EQ(StartRead(window.dialog().presenter().exchange(), {2, 0, 0, 0, 0, 2},
+                        [&read](const ReadResult& r) { read = r; })
+                  .code,
+              OutcomeCode::kStarted);
+    ASSERT_TRUE(PumpUntil(
+        window.hwnd(), [&read] { return read.has_value(); }, 5s));
+    ASSERT_TRUE(read->config.has_value()) << OutcomeName(read->outcome.code);
+    EXPECT_EQ(read->config->params.name, c.bytes);
+    // And a search shows those bytes as the name typed.
+    ASSERT_TRUE(SearchAll(window));
+    EXPECT_EQ(window.Cell(RowOf(window, "02:00:00:00:00:02"), 0), c.typed);
+  }
+}
+
 TEST(WindowExchange, ResetAnswered) {
   TestWindow window;
   REQUIRE_SIMULATOR(window);
@@ -149,7 +198,8 @@ TEST(WindowExchange, ResetAnswered) {
   window.SelectRow(RowOf(window, "02:00:00:00:00:03"));
   window.Click(IDC_RESET_MODULE);
   EXPECT_FALSE(IsWindowEnabled(window.Item(IDC_RESET_MODULE)));
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ResetSuccessful))) << window.Text(IDC_STATUS);
+  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ResetSuccessful, nw::Language::kEnglish)))
+      << window.Text(IDC_STATUS);
   ASSERT_TRUE(window.WaitUntilIdle());
   EXPECT_TRUE(IsWindowEnabled(window.Item(IDC_RESET_MODULE)));
 }

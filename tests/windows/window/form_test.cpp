@@ -12,7 +12,8 @@
 #include <sstream>
 
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
+#include "support/language.h"
+#include "text/text_catalogue.h"
 #include "wide_text.h"
 #include "window_harness.h"
 
@@ -104,7 +105,8 @@ TEST_P(BadBox, StopsTheOperationAndSaysWhy) {
   EXPECT_TRUE(nothing.Holds());
   EXPECT_EQ(window.StatusMessage(), c.status);
   if (c.message) {
-    EXPECT_EQ(window.messages(), std::vector<std::string>{nw::Text(TextId::UnsignedIntegerPrompt)});
+    EXPECT_EQ(window.messages(), std::vector<std::string>{nw::Text(TextId::UnsignedIntegerPrompt,
+                                                                   nw::Language::kEnglish)});
     EXPECT_EQ(GetFocus(), window.Item(c.box));
   } else {
     EXPECT_TRUE(window.messages().empty());
@@ -153,8 +155,8 @@ TEST_P(SelectionPrompt, ShownWhenNoRowIsSelected) {
   NothingSent nothing(window);
   window.Click(c.button);
   EXPECT_TRUE(nothing.Holds());
-  EXPECT_EQ(window.messages(),
-            std::vector<std::string>{nw::Text(TextId::SelectModulePrompt, c.chinese)});
+  EXPECT_EQ(window.messages(), std::vector<std::string>{nw::Text(TextId::SelectModulePrompt,
+                                                                 nw::test::LanguageOf(c.chinese))});
   EXPECT_EQ(window.StatusMessage(), "");
 }
 
@@ -172,7 +174,7 @@ TEST(ModuleList, DoubleClickWithoutASelectionDoesNothing) {
   window.DoubleClickList();
   EXPECT_TRUE(nothing.Holds());
   EXPECT_TRUE(window.messages().empty());
-  EXPECT_EQ(window.Text(IDC_STATUS), nw::Text(TextId::StatusInitial));
+  EXPECT_EQ(window.Text(IDC_STATUS), nw::Text(TextId::StatusInitial, nw::Language::kEnglish));
 }
 
 // The dialog keys: Enter clicks a focused push button; elsewhere it reads the form and closes
@@ -184,9 +186,9 @@ std::vector<std::string> Messages(Shown shown) {
     case Shown::kNothing:
       return {};
     case Shown::kUnsignedPrompt:
-      return {nw::Text(TextId::UnsignedIntegerPrompt)};
+      return {nw::Text(TextId::UnsignedIntegerPrompt, nw::Language::kEnglish)};
     case Shown::kSelectionPrompt:
-      return {nw::Text(TextId::SelectModulePrompt)};
+      return {nw::Text(TextId::SelectModulePrompt, nw::Language::kEnglish)};
   }
   return {};
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "dialog/resource_ids.h"
-#include "dialog/text_catalogue.h"
+#include "support/language.h"
+#include "text/system_locale.h"
+#include "text/text_catalogue.h"
 #include "wide_text.h"
 
 namespace nw::win32::test {
@@ -77,7 +79,12 @@ TestWindow::TestWindow(bool chinese, AdapterLister adapters)
   dialogOptions.environment.settingsDirectory = [dir = settingsDirectory_] {
     return std::optional<std::string>(dir);
   };
-  dialogOptions.environment.chooseLanguage = [chinese] { return chinese; };
+  dialogOptions.environment.chooseLanguage = [chinese] { return nw::test::LanguageOf(chinese); };
+  // A Chinese window stands for a Chinese system, whose ANSI code page is GBK, whatever Wine's
+  // locale is; otherwise the system's code page counts.
+  dialogOptions.environment.chooseCodePage = [](Language language) {
+    return language == Language::kSimplifiedChinese ? CodePage::kGbk : SystemCodePage(language);
+  };
   dialogOptions.environment.adapters = std::move(adapters);
   dialogOptions.messageBox = [messages = messages_](HWND, const std::string& text) {
     messages->push_back(text);
@@ -146,7 +153,7 @@ int TestWindow::RowCount() const {
 
 std::optional<std::string> TestWindow::StatusMessage() const {
   const std::string status = Text(IDC_STATUS);
-  const std::string prefix = nw::Text(TextId::StatusPrefix);
+  const std::string prefix = nw::Text(TextId::StatusPrefix, dialog_->presenter().language());
   if (status.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   return status.substr(prefix.size());
 }

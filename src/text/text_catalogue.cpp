@@ -1,16 +1,8 @@
 #include "text_catalogue.h"
 
 #include <array>
-#include <cstdlib>
-#include <string_view>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace nw {
-
-std::atomic<bool> UseChinese{false};
 
 namespace {
 
@@ -79,38 +71,11 @@ constexpr std::array<Entry, static_cast<std::size_t>(TextId::kCount)> kTexts = {
      "另有模块使用相同的MAC地址：对它的写入会同时到达两个模块。"},
 }};
 
-// The first non-empty of the three variables decides, as the C library does.
-const char* EffectiveLocale(const char* lcAll, const char* lcMessages, const char* lang) {
-  for (const char* value : {lcAll, lcMessages, lang}) {
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "";
-}
-
 }  // namespace
 
-bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang) {
-  const std::string_view locale = EffectiveLocale(lcAll, lcMessages, lang);
-  // language[_territory][.codeset][@modifier]
-  const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
-  return name == "zh_CN";
-}
-
-bool LocaleIsSimplifiedChinese() {
-#ifdef _WIN32
-  // Windows: the system's default language is Chinese (PRC).
-  return GetSystemDefaultLangID() == 0x0804;
-#else
-  return LocaleIsSimplifiedChinese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                   std::getenv("LANG"));
-#endif
-}
-
-const char* Text(TextId id, bool chinese) {
+const char* Text(TextId id, Language language) {
   const Entry& e = kTexts.at(static_cast<std::size_t>(id));
-  return chinese ? e.chinese : e.english;
+  return language == Language::kSimplifiedChinese ? e.chinese : e.english;
 }
-
-const char* Text(TextId id) { return Text(id, UseChinese.load(std::memory_order_relaxed)); }
 
 }  // namespace nw

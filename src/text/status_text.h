@@ -6,6 +6,7 @@
 #include <string>
 
 #include "operations/outcome.h"
+#include "text/language.h"
 
 namespace nw {
 
@@ -13,7 +14,7 @@ inline constexpr std::size_t kStatusBufferSize = 500;
 
 // The language's prefix followed by the message, cut to at most 499 bytes on a character
 // boundary. The message is shown as it stands, never used as a format.
-std::string ComposeStatus(const std::string& message);
+std::string ComposeStatus(const std::string& message, Language language);
 
 // "bind error : 98": the socket errors, English in both languages.
 std::string FormatErrorReport(const char* what, int code);
@@ -21,16 +22,16 @@ std::string FormatErrorReport(const char* what, int code);
 struct ModuleConflicts;
 
 // Why a found module's row is marked, one sentence per conflict; empty when it has none.
-std::string ConflictText(const ModuleConflicts& conflicts);
+std::string ConflictText(const ModuleConflicts& conflicts, Language language);
 
 enum class Operation { kSearch, kRead, kWrite, kReset };
 
 // The message an exchange's end reports, or nothing when it leaves the Status line as it is.
 // `silence`: four receive timeouts ended it; `listEmpty`: the Module list had no rows then.
 std::optional<std::string> EndReport(Operation operation, const Outcome& outcome, bool silence,
-                                     bool listEmpty);
+                                     bool listEmpty, Language language);
 
 // The message for an operation that did not start (invalid port, socket, bind, thread errors).
-std::optional<std::string> StartFailureReport(const Outcome& outcome);
+std::optional<std::string> StartFailureReport(const Outcome& outcome, Language language);
 
 }  // namespace nw

@@ -1,18 +1,9 @@
 // Every caption and message of the tool in English and Simplified Chinese (UTF-8).
 #pragma once
 
-#include <atomic>
-#include <string>
+#include "text/language.h"
 
 namespace nw {
-
-// True when the user's language is Simplified Chinese. Decided once at start.
-extern std::atomic<bool> UseChinese;
-
-// zh with territory CN from LC_ALL, then LC_MESSAGES, then LANG; everything else is English.
-// On Windows: the system's default language identifier is 0x0804.
-bool LocaleIsSimplifiedChinese();
-bool LocaleIsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang);
 
 enum class TextId {
   // Status line and messages
@@ -74,8 +65,7 @@ enum class TextId {
   kCount
 };
 
-// The text in the language chosen by UseChinese.
-const char* Text(TextId id);
-const char* Text(TextId id, bool chinese);
+// The text in that language.
+const char* Text(TextId id, Language language);
 
 }  // namespace nw

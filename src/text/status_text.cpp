@@ -10,36 +10,41 @@ namespace nw {
 namespace {
 
 // The report when four receive timeouts pass in a row.
-std::optional<std::string> SilenceReport(Operation operation, bool listEmpty) {
-  if (listEmpty) return Text(TextId::ReceiveFailed);
-  if (operation == Operation::kSearch) return Text(TextId::SearchCompleted);
-  if (operation == Operation::kReset) return Text(TextId::ResetSuccessful);
+std::optional<TextId> SilenceReport(Operation operation, bool listEmpty) {
+  if (listEmpty) return TextId::ReceiveFailed;
+  if (operation == Operation::kSearch) return TextId::SearchCompleted;
+  if (operation == Operation::kReset) return TextId::ResetSuccessful;
   return std::nullopt;
 }
 
-std::optional<std::string> AnswerReport(Operation operation, OutcomeCode code) {
+std::optional<TextId> AnswerReport(Operation operation, OutcomeCode code) {
   const bool completed = code == OutcomeCode::kCompleted;
   switch (operation) {
     case Operation::kSearch:
       return std::nullopt;
     case Operation::kRead:
-      if (code == OutcomeCode::kFailed) return Text(TextId::ReadFailed);
-      return completed ? std::optional<std::string>(Text(TextId::ReadSucceeded)) : std::nullopt;
+      if (code == OutcomeCode::kFailed) return TextId::ReadFailed;
+      return completed ? std::optional(TextId::ReadSucceeded) : std::nullopt;
     case Operation::kWrite:
-      if (code == OutcomeCode::kFailed) return Text(TextId::WriteFailed);
-      return completed ? std::optional<std::string>(Text(TextId::WriteSucceeded)) : std::nullopt;
+      if (code == OutcomeCode::kFailed) return TextId::WriteFailed;
+      return completed ? std::optional(TextId::WriteSucceeded) : std::nullopt;
     case Operation::kReset:
-      return completed ? std::optional<std::string>(Text(TextId::ResetSuccessful)) : std::nullopt;
+      return completed ? std::optional(TextId::ResetSuccessful) : std::nullopt;
   }
   return std::nullopt;
 }
 
+std::optional<std::string> InLanguage(std::optional<TextId> id, Language language) {
+  if (!id) return std::nullopt;
+  return Text(*id, language);
+}
+
 }  // namespace
 
-std::string ConflictText(const ModuleConflicts& c) {
+std::string ConflictText(const ModuleConflicts& c, Language language) {
   std::string text;
-  const auto add = [&text](TextId id) {
-    text += (text.empty() ? "" : "\n") + std::string(Text(id));
+  const auto add = [&text, language](TextId id) {
+    text += (text.empty() ? "" : "\n") + std::string(Text(id, language));
   };
   if (c.sharedWith > 0) add(TextId::WarningSharedIp);
   if (c.outsideSubnet) add(TextId::WarningOutsideSubnet);
@@ -48,8 +53,9 @@ std::string ConflictText(const ModuleConflicts& c) {
   return text;
 }
 
-std::string ComposeStatus(const std::string& message) {
-  return CutUtf8(std::string(Text(TextId::StatusPrefix)) + message, kStatusBufferSize - 1);
+std::string ComposeStatus(const std::string& message, Language language) {
+  return CutUtf8(std::string(Text(TextId::StatusPrefix, language)) + message,
+                 kStatusBufferSize - 1);
 }
 
 std::string FormatErrorReport(const char* what, int code) {
@@ -59,7 +65,7 @@ std::string FormatErrorReport(const char* what, int code) {
 }
 
 std::optional<std::string> EndReport(Operation operation, const Outcome& outcome, bool silence,
-                                     bool listEmpty) {
+                                     bool listEmpty, Language language) {
   switch (outcome.code) {
     case OutcomeCode::kSendError:
       return FormatErrorReport("sendto", outcome.error);
@@ -68,14 +74,14 @@ std::optional<std::string> EndReport(Operation operation, const Outcome& outcome
     default:
       break;
   }
-  if (silence) return SilenceReport(operation, listEmpty);
-  return AnswerReport(operation, outcome.code);
+  if (silence) return InLanguage(SilenceReport(operation, listEmpty), language);
+  return InLanguage(AnswerReport(operation, outcome.code), language);
 }
 
-std::optional<std::string> StartFailureReport(const Outcome& outcome) {
+std::optional<std::string> StartFailureReport(const Outcome& outcome, Language language) {
   switch (outcome.code) {
     case OutcomeCode::kInvalidPort:
-      return Text(TextId::InvalidCommPort);
+      return Text(TextId::InvalidCommPort, language);
     case OutcomeCode::kSocketError:
       return FormatErrorReport("socket", outcome.error);
     case OutcomeCode::kBindError:
