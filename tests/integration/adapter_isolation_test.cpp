@@ -52,13 +52,14 @@ TEST(AdapterIsolation, AdapterNumberFromTheListChoosesTheLink) {
   if (!a.ok()) GTEST_SKIP() << "network namespaces refused here: " << a.error();
   const RunResult list = RunProgram(a.Inside({NW_CLI_PATH, "adapters"}));
   EXPECT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(list.OutLines(), Lines({"1.lo (127.0.0.1)",
-                                    "2." + a.moduleInterface() + " (" + a.moduleAddress() + ")"}));
+  // Loopback comes last, so a first search with the defaults goes out on the real link.
+  EXPECT_EQ(list.OutLines(), Lines({"1." + a.moduleInterface() + " (" + a.moduleAddress() + ")",
+                                    "2.lo (127.0.0.1)"}));
 
   HelperProcess sim({NW_SIM_PATH, "--interface", a.hostInterface(), "--port", "0"});
   ASSERT_EQ(sim.firstLine().rfind("OK port=", 0), 0u) << sim.firstLine();
   const std::string port = sim.firstLine().substr(8, sim.firstLine().find(' ', 8) - 8);
-  const RunResult found = RunProgram(a.Inside({NW_CLI_PATH, "--adapter", "2", "--device-port", port,
+  const RunResult found = RunProgram(a.Inside({NW_CLI_PATH, "--adapter", "1", "--device-port", port,
                                                "--timeout-ms", "200", "--verbose", "search"}),
                                      {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
   EXPECT_EQ(found.exitCode, 0) << found.err;
@@ -85,13 +86,13 @@ TEST(AdapterIsolation, AdapterWithoutIpv4AddressStillReachesItsModules) {
   ASSERT_EQ(flush.exitCode, 0) << flush.err;
   const RunResult list = RunProgram(a.Inside({NW_CLI_PATH, "adapters"}));
   EXPECT_EQ(list.OutLines(),
-            Lines({"1.lo (127.0.0.1)", "2." + a.moduleInterface() + " (0.0.0.0)"}));
+            Lines({"1." + a.moduleInterface() + " (0.0.0.0)", "2.lo (127.0.0.1)"}));
 
   HelperProcess sim({NW_SIM_PATH, "--interface", a.hostInterface(), "--port", "0"});
   ASSERT_EQ(sim.firstLine().rfind("OK port=", 0), 0u) << sim.firstLine();
   const std::string port = sim.firstLine().substr(8, sim.firstLine().find(' ', 8) - 8);
   const auto run = [&](std::vector<std::string> command) {
-    std::vector<std::string> argv{NW_CLI_PATH, "--adapter",    "2",  "--device-port",
+    std::vector<std::string> argv{NW_CLI_PATH, "--adapter",    "1",  "--device-port",
                                   port,        "--timeout-ms", "200"};
     argv.insert(argv.end(), command.begin(), command.end());
     return RunProgram(a.Inside(argv), {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}});
