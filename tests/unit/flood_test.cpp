@@ -61,7 +61,7 @@ TEST(FloodTest, JunkFloodDuringASearchAddsNothingAndTheSearchEndsAfterIt) {
   view.texts[IDC_LOCAL_PORT] = std::to_string(localPort);
   view.statusHistory.clear();
   ExchangeContext& context = presenter.exchange();
-  const long rssBefore = PeakRssKiB();
+  [[maybe_unused]] const long rssBefore = PeakRssKiB();  // unused under the sanitizers
 
   presenter.OnSearch();
   ASSERT_TRUE(peer.Receive(2s).has_value()) << "no search request";
