@@ -9,6 +9,7 @@
 #include "dialog/status_text.h"
 #include "operations/outcome.h"
 #include "protocol/codepage.h"
+#include "protocol/packet.h"
 #include "session.h"
 
 namespace nw::cli {
@@ -23,6 +24,9 @@ struct Ending {
   Outcome outcome;
   std::string status;
 };
+
+// A module's configuration as `get --json` shows it (name as UTF-8, mode by name and index).
+json ModuleJson(const ModuleParams& params);
 
 int ExitCodeOf(const Outcome& outcome);
 // "status" (the sentence, in the user's language), "outcome" (a stable code) and "error" (the

@@ -21,19 +21,6 @@ void PrintJson(const json& document) {
   PrintLine(document.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-json ModuleJson(const ModuleParams& p) {
-  const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
-  return {{"name", ModuleBytesToUtf8(p.name, NameCodePage())},
-          {"mode", kWorkModeNames[mode]},
-          {"mode_index", mode},
-          {"ip", FormatIpv4(p.moduleIp)},
-          {"mask", FormatIpv4(p.subnetMask)},
-          {"gateway", FormatIpv4(p.gateway)},
-          {"port", p.modulePort & 0xFFFF},
-          {"target_ip", FormatIpv4(p.targetIp)},
-          {"target_port", p.targetPort & 0xFFFF}};
-}
-
 void PrintModuleText(const ModuleParams& p) {
   const json m = ModuleJson(p);
   const auto line = [](TextId label, const std::string& value) {
@@ -83,6 +70,19 @@ Ending Write(Session& session, const MacAddress& mac, const ParamsBlock& block) 
 }
 
 }  // namespace
+
+json ModuleJson(const ModuleParams& p) {
+  const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
+  return {{"name", ModuleBytesToUtf8(p.name, NameCodePage())},
+          {"mode", kWorkModeNames[mode]},
+          {"mode_index", mode},
+          {"ip", FormatIpv4(p.moduleIp)},
+          {"mask", FormatIpv4(p.subnetMask)},
+          {"gateway", FormatIpv4(p.gateway)},
+          {"port", p.modulePort & 0xFFFF},
+          {"target_ip", FormatIpv4(p.targetIp)},
+          {"target_port", p.targetPort & 0xFFFF}};
+}
 
 int RunAdapters(const GlobalOptions& options) {
   Session session(options);
