@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo windows package bench lint fuzz clean
+.PHONY: all deps build test check demo windows package bench lint fuzz clean
 
 all: build
 
@@ -15,6 +15,10 @@ build: deps
 
 test: deps
 	scripts/test.sh
+
+# Every gate script scripts/check-*.sh (the browser test among them), one after another.
+check: build
+	set -e; for gate in scripts/check-*.sh; do echo "== $$gate"; $$gate $(BUILD); done
 
 demo: build
 	scripts/demo.sh $(BUILD)

@@ -19,6 +19,8 @@ packages=(
   help2man man-db dpkg-dev lintian bash-completion librsvg2-bin
   # the plan benchmark reads the tool's JSON and does its sums
   jq bc
+  # the web page: Boost.Beast and OpenSSL; its browser test drives chromium from node
+  libboost1.81-dev libssl-dev chromium nodejs
 )
 
 missing=()
