@@ -23,11 +23,12 @@ check: build
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# The burst and plan benchmarks (need root for their network namespaces): figures only, never part
+# The burst, plan and page benchmarks (need root for their network namespaces): figures only, never part
 # of `make test`.
 bench: build
 	bench/burst.sh $(BUILD)
 	bench/plan.sh $(BUILD)
+	bench/web.sh $(BUILD)
 
 # Windows programs from the same source: x86-64 (build-win64) and i686 (build-win32), and their
 # zips dist/nodewright-<version>-win64.zip and -win32.zip.

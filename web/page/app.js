@@ -10,7 +10,9 @@
   let lang = localStorage.getItem("nw-lang") ||
       ((navigator.language || "en").toLowerCase().startsWith("zh") ? "zh" : "en");
   let session = null;
-  const rows = new Map();  // MAC -> {name, ip, mac, flags, tr}
+  const rows = new Map();  // arrival number -> {name, ip, mac, flags, tr}
+  const byMac = new Map();  // MAC -> its rows (a module that answered twice has two)
+  let shownCount = 0;
   let selected = null;     // MAC of the chosen row
   let loaded = null;       // {mac, module} as last read
   let plan = null;         // {text, type, modules}
@@ -66,6 +68,8 @@
   // ---- module table ----
   function clearRows() {
     rows.clear();
+    byMac.clear();
+    shownCount = 0;
     pendingRows = [];
     $("modules").tBodies[0].replaceChildren();
     selected = null;
@@ -74,7 +78,9 @@
 
   function addRow(module) {
     const row = {name: module.name, ip: module.ip, mac: module.mac, flags: [], tr: null};
-    rows.set(module.mac + "#" + rows.size, row);
+    rows.set(rows.size, row);
+    if (!byMac.has(row.mac)) byMac.set(row.mac, []);
+    byMac.get(row.mac).push(row);
     pendingRows.push(row);
     if (pendingRows.length === 1) requestAnimationFrame(flushRows);
   }
@@ -84,7 +90,9 @@
     const body = $("modules").tBodies[0];
     const fragment = document.createDocumentFragment();
     const filter = $("filter").value.trim().toLowerCase();
-    for (const row of pendingRows) {
+    // At most a few hundred rows a frame, so a burst of answers never blocks the page for long.
+    const batch = pendingRows.splice(0, 400);
+    for (const row of batch) {
       const tr = document.createElement("tr");
       tr.tabIndex = 0;
       tr.dataset.mac = row.mac;
@@ -93,11 +101,12 @@
       row.tr = tr;
       paintRow(row);
       tr.hidden = filter !== "" && !matches(row, filter);
+      if (!tr.hidden) shownCount++;
       fragment.appendChild(tr);
     }
-    pendingRows = [];
     body.appendChild(fragment);
     countRows();
+    if (pendingRows.length > 0) requestAnimationFrame(flushRows);
   }
 
   function paintRow(row) {
@@ -112,7 +121,7 @@
     if (reason) row.tr.title = reason; else row.tr.removeAttribute("title");
   }
 
-  function rowsOf(mac) { return [...rows.values()].filter((r) => r.mac === mac); }
+  function rowsOf(mac) { return byMac.get(mac) || []; }
 
   function matches(row, filter) {
     return row.name.toLowerCase().includes(filter) || row.ip.toLowerCase().includes(filter) ||
@@ -121,14 +130,17 @@
 
   function applyFilter() {
     const filter = $("filter").value.trim().toLowerCase();
-    for (const row of rows.values()) if (row.tr) row.tr.hidden = filter !== "" && !matches(row, filter);
+    shownCount = 0;
+    for (const row of rows.values()) {
+      if (!row.tr) continue;
+      row.tr.hidden = filter !== "" && !matches(row, filter);
+      if (!row.tr.hidden) shownCount++;
+    }
     countRows();
   }
 
   function countRows() {
-    let shown = 0;
-    for (const row of rows.values()) if (row.tr && !row.tr.hidden) shown++;
-    $("count").textContent = T("count", {shown, total: rows.size});
+    $("count").textContent = T("count", {shown: shownCount, total: rows.size});
   }
 
   function choose(tr) {
@@ -149,7 +161,6 @@
     if (rows.size !== answer.data.modules.length) {
       clearRows();
       answer.data.modules.forEach(addRow);
-      flushRows();
     }
     for (const w of answer.data.warnings) flagRow(w);
     say(answer.data.outcome === "completed" ? T("searchDone") : answer.data.outcome === "no_answer" ? T("searchNone") : refusal(answer));
