@@ -23,8 +23,8 @@ check: build
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# The burst, plan and page benchmarks (need root for their network namespaces): figures only, never part
-# of `make test`.
+# The burst, plan and page benchmarks (need root for their network namespaces): figures only,
+# never part of `make test`.
 bench: build
 	bench/burst.sh $(BUILD)
 	bench/plan.sh $(BUILD)
