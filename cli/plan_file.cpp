@@ -264,7 +264,7 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
   try {
     document = json::parse(LineCountingIterator(text.data(), &position),
                            LineCountingIterator(text.data() + text.size(), &position), noteLines);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large for any type
     const std::string what = e.what();
     const std::size_t reason = what.find("syntax error");
     out.errors.push_back(
