@@ -3,49 +3,39 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "dialog/text_catalogue.h"
 #include "output.h"
 #include "terminal_text.h"
 
 namespace nw::cli {
 
-CodePage NameCodePage() { return ModuleCodePage(UseChinese.load()); }
+std::string StatusOf(Operation operation, const ExchangeEnding& ending, bool listEmpty) {
+  std::optional<std::string> report = StartFailureReport(ending.outcome);
+  if (!report) report = EndReport(operation, ending.outcome, ending.silence, listEmpty);
+  return ComposeStatus(report.value_or(""));
+}
 
 int ExitCodeOf(const Outcome& outcome) {
   if (outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
   return outcome.code == OutcomeCode::kCompleted ? kExitOk : kExitFailed;
 }
 
-void AddEnding(json& document, const Ending& e) {
-  document["status"] = e.status;
-  document["outcome"] = std::string(OutcomeName(e.outcome.code));
-  if (CarriesErrorNumber(e.outcome.code)) document["error"] = e.outcome.error;
+void PrintStatus(const GlobalOptions& options, const std::string& status) {
+  if (!options.json) PrintLine(status);
 }
 
-Ending NotStarted(const Outcome& outcome) {
-  return {outcome, ComposeStatus(StartFailureReport(outcome).value_or(""))};
-}
+void PrintJson(const Json& document) { PrintLine(JsonLine(document)); }
 
-void PrintEnding(const GlobalOptions& options, const Ending& e) {
-  if (!options.json) PrintLine(e.status);
-}
-
-std::unique_ptr<Session> Start(const GlobalOptions& options) {
-  auto session = std::make_unique<Session>(options);
-  std::string error;
-  if (!session->ChooseAdapter(error)) {
-    std::fprintf(stderr, "nodewright-cli: %s\n", error.c_str());
-    return nullptr;
-  }
-  return session;
-}
-
-void PrintNoAnswerHint(Session& session, const std::string& what) {
+void PrintNoAnswerHint(const SegmentSession& session, const std::string& what) {
+  const SessionOptions& o = session.options();
   std::fprintf(stderr,
                "hint: %s on adapter %s at local port %u. A firewall dropping UDP to that port, or "
                "the wrong adapter (see: nodewright-cli adapters), is the usual cause.\n",
-               what.c_str(), VisibleText(session.adapterDescription()).c_str(),
-               static_cast<unsigned>(session.context().localPort));
+               what.c_str(), VisibleText(o.adapter.description).c_str(),
+               static_cast<unsigned>(o.localPort));
+}
+
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
 }
 
 }  // namespace nw::cli

@@ -1,44 +1,26 @@
-// What the subcommands share: how an operation ended, the JSON "status"/"outcome"/"error", the
-// session's start and the no-answer hint.
+// What the subcommands share: the Status line an operation ends with, the exit code of an
+// outcome, the JSON ending, and the no-answer hint.
 #pragma once
 
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "dialog/status_text.h"
-#include "operations/outcome.h"
-#include "protocol/codepage.h"
-#include "protocol/packet.h"
+#include "report/result_json.h"
 #include "session.h"
 
 namespace nw::cli {
 
-using json = nlohmann::ordered_json;
-
-// The module code page of the user's language.
-CodePage NameCodePage();
-
-// How an operation ended: its outcome, and the Status line a window would show last.
-struct Ending {
-  Outcome outcome;
-  std::string status;
-};
-
-// A module's configuration as `get --json` shows it (name as UTF-8, mode by name and index).
-json ModuleJson(const ModuleParams& params);
+// The Status line a window would show last after this ending.
+std::string StatusOf(Operation operation, const ExchangeEnding& ending, bool listEmpty = false);
 
 int ExitCodeOf(const Outcome& outcome);
-// "status" (the sentence, in the user's language), "outcome" (a stable code) and "error" (the
-// platform's number) where one applies.
-void AddEnding(json& document, const Ending& ending);
-// An operation that did not start: its report (the cleared line when it has none).
-Ending NotStarted(const Outcome& outcome);
-// Human output: the final Status line.
-void PrintEnding(const GlobalOptions& options, const Ending& ending);
-// The session with the adapter chosen, or nothing after the usage error was printed.
-std::unique_ptr<Session> Start(const GlobalOptions& options);
+// Human output: the Status line.
+void PrintStatus(const GlobalOptions& options, const std::string& status);
+// The JSON document on stdout.
+void PrintJson(const Json& document);
 // On stderr: what did not answer, where, and the usual causes.
-void PrintNoAnswerHint(Session& session, const std::string& what);
+void PrintNoAnswerHint(const SegmentSession& session, const std::string& what);
+// On stderr, after the program's name.
+void Complain(const std::string& text);
 
 }  // namespace nw::cli

@@ -7,14 +7,15 @@
 #include <windows.h>
 #endif
 
-#include "arguments.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
 #include "help_format.h"
 #include "nodewright_version.h"
 #include "output.h"
 #include "plan_commands.h"
+#include "protocol/defaults.h"
 #include "protocol/socket_layer.h"
+#include "report/value_text.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ struct Subcommands {
 // The global options as typed; each is checked with a message naming it.
 struct GlobalTexts {
   std::optional<std::string> adapter;
-  std::string localPort = "60000";
-  std::string devicePort = "50000";
-  std::string timeoutMs = "1000";
+  std::string localPort = std::to_string(nw::kDefaultLocalPort);
+  std::string devicePort = std::to_string(nw::kDefaultDevicePort);
+  std::string timeoutMs = std::to_string(nw::kDefaultReceiveTimeout.count());
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& o, GlobalTexts& t) {
@@ -108,6 +109,7 @@ bool Read(const std::optional<std::string>& text, std::optional<T>& out, Parser 
 
 bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
   using namespace nw::cli;
+  using namespace nw;
   constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
   constexpr const char* kPort = "not a port (a number 0-65535)";
   const bool chinese = nw::UseChinese.load();
@@ -130,6 +132,7 @@ bool ReadChanges(const SetTexts& t, ConfigChanges& c) {
 // The global options' values, or false after saying which one is wrong.
 bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
   using namespace nw::cli;
+  using namespace nw;
   constexpr const char* kCommPort = "not a communication port (a number 1-65535)";
   if (t.adapter) {
     if (t.adapter->empty()) {
@@ -157,6 +160,7 @@ bool ReadGlobals(const GlobalTexts& t, GlobalOptions& o) {
 int Dispatch(const Subcommands& s, const GlobalOptions& options, const std::string& macText,
              const SetTexts& setTexts, const nw::cli::SearchOptions& searchOptions) {
   using namespace nw::cli;
+  using namespace nw;
   if (s.adapters->parsed()) return RunAdapters(options);
   if (s.search->parsed()) return RunSearch(options, searchOptions);
   const auto mac = ParseMacArgument(macText);

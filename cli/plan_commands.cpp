@@ -1,26 +1,24 @@
 #include "plan_commands.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "command_support.h"
 #include "commands.h"
 #include "dialog/text_catalogue.h"
-#include "plan_file.h"
-#include "plan_output.h"
-#include "plan_session.h"
-#include "protocol/codepage.h"
+#include "report/plan_file.h"
+#include "report/plan_output.h"
+#include "terminal_text.h"
 
 namespace nw::cli {
 namespace {
 
-using json = nlohmann::ordered_json;
-
-std::atomic<bool> stopRequested{false};
+StopFlag stopRequested{false};
 extern "C" void OnInterrupt(int) { stopRequested = true; }
 
 // Ctrl-C stops the run within moments; each module then ends as it stands.
@@ -38,10 +36,6 @@ class InterruptStops {
 void Line(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
-}
-
-void Complain(const std::string& text) {
-  std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
 }
 
 std::optional<std::string> ReadText(const std::string& path) {
@@ -64,7 +58,7 @@ std::string Where(const std::string& path, int line) {
   return line > 0 ? path + ":" + std::to_string(line) : path;
 }
 
-// The plan read and checked; nothing after printing every problem.
+// The plan as read; nothing after printing every value that does not read.
 std::optional<Plan> LoadPlan(const std::string& path) {
   const auto text = ReadText(path);
   if (!text) {
@@ -76,96 +70,60 @@ std::optional<Plan> LoadPlan(const std::string& path) {
     std::fprintf(stderr, "%s: %s\n", Where(path, e.line).c_str(), VisibleText(e.message).c_str());
   }
   if (!contents.errors.empty()) return std::nullopt;
-  const std::vector<PlanProblem> problems = CheckPlan(contents.plan);
-  for (const PlanProblem& p : problems) {
-    std::fprintf(stderr, "%s: %s\n", Where(path, p.line).c_str(), DescribeProblem(p).c_str());
-  }
-  if (!problems.empty()) return std::nullopt;
   return std::move(contents.plan);
 }
 
-BatchSettings Settings(const PlanCommands& c, const GlobalOptions& o) {
-  BatchSettings s;
-  s.attemptTimeout = std::chrono::milliseconds(o.timeoutMs);
-  s.maxOutstanding = static_cast<std::size_t>(std::max(1, c.inFlight));
-  s.requestsPerSecond = std::max(1, c.rate);
-  return s;
+// "02:00:00:00:00:01 set name,ip" and the like.
+std::string ReportLine(const ModuleReport& r) {
+  std::string line = FormatMacText(r.mac) + " " + ApplyOutcomeCode(r.outcome);
+  const std::string detail = ReportDetail(r, UseChinese.load());
+  if (!detail.empty()) line += " " + VisibleText(detail);
+  return line;
 }
 
-// The batch on the options' adapter, opened; nothing after printing why (and the exit code).
-std::unique_ptr<BatchExchange> OpenBatch(const PlanCommands& c, const GlobalOptions& o,
-                                         int& exitCode) {
-  std::string why;
-  EndpointError error = EndpointError::kNone;
-  const auto endpoint = ResolveEndpoint(o, why, error);
-  if (!endpoint) {
-    Complain(why);
-    exitCode = error == EndpointError::kUsage ? kExitUsage : kExitFailed;
-    return nullptr;
+// A batch that could not start: why, on stderr. The exit code.
+int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o) {
+  const OutcomeCode code = ending.outcome.code;
+  if (code == OutcomeCode::kSocketError || code == OutcomeCode::kBindError) {
+    Complain(std::string(code == OutcomeCode::kBindError ? "bind" : "socket") +
+             " error : " + std::to_string(ending.outcome.error) + " (local port " +
+             std::to_string(o.localPort) + ")");
+    return kExitFailed;
   }
-  auto batch = std::make_unique<BatchExchange>(*endpoint, Settings(c, o));
-  if (const auto failure = batch->Open()) {
-    const char* step = failure->step == SocketFailure::Step::kSocket ? "socket" : "bind";
-    Complain(std::string(step) + " error : " + std::to_string(failure->error) + " (local port " +
-             std::to_string(endpoint->localPort) + ")");
-    exitCode = kExitFailed;
-    return nullptr;
-  }
-  return batch;
+  Complain(StatusOf(Operation::kSearch, ending));
+  return ExitCodeOf(ending.outcome);
 }
 
-struct Tally {
-  std::map<std::string, int> byOutcome;
-  std::vector<const ModuleReport*> failed;
-};
-
-Tally Count(const std::vector<ModuleReport>& modules) {
-  Tally t;
-  for (const ModuleReport& r : modules) {
-    ++t.byOutcome[ApplyOutcomeCode(r.outcome)];
-    if (!IsSuccess(r.outcome)) t.failed.push_back(&r);
-  }
-  return t;
-}
-
-std::string FailedList(const Tally& t) {
+std::string FailedList(const std::vector<ModuleReport>& modules) {
   std::string out;
-  for (const ModuleReport* r : t.failed) {
-    out += (out.empty() ? "" : ", ") + FormatMacText(r->mac) + " (" + ApplyOutcomeCode(r->outcome) +
-           ")";
+  for (const ModuleReport& r : modules) {
+    if (IsSuccess(r.outcome)) continue;
+    out +=
+        (out.empty() ? "" : ", ") + FormatMacText(r.mac) + " (" + ApplyOutcomeCode(r.outcome) + ")";
   }
   return out;
 }
 
-std::string Summary(const PlanCommands& c, const ApplyResult& result, const BatchStats& stats,
-                    double seconds) {
-  const Tally t = Count(result.modules);
-  const auto n = [&t](const char* code) {
-    const auto it = t.byOutcome.find(code);
-    return std::to_string(it == t.byOutcome.end() ? 0 : it->second);
+std::string Summary(const PlanCommands& c, const ApplyReport& r) {
+  const Json summary = ApplySummaryJson(r);
+  const auto n = [&summary](const char* code) {
+    const Json& counts = summary["outcomes"];
+    return std::to_string(counts.contains(code) ? counts[code].get<int>() : 0);
   };
   char time[32];
-  std::snprintf(time, sizeof time, "%.2f s", seconds);
+  std::snprintf(time, sizeof time, "%.2f s", r.elapsed.count());
+  const std::string failed = FailedList(r.modules);
   std::string text = c.dryRun ? "apply --dry-run: " : "apply: ";
-  text += std::to_string(result.modules.size()) + " modules, ";
+  text += std::to_string(r.modules.size()) + " modules, ";
   text += c.dryRun ? n("would_change") + " would change, " : n("set") + " set, ";
   text += n("unchanged") + " unchanged, ";
   if (c.reset) text += n("reset_unconfirmed") + " reset unconfirmed, ";
-  text += std::to_string(t.failed.size()) + (c.dryRun ? " not read" : " not set");
-  text += "; " + std::to_string(stats.requestsSent) + " requests, " +
-          std::to_string(stats.retries) + " retries, " + time;
-  if (!t.failed.empty())
-    text += "\n" + std::string(c.dryRun ? "not read: " : "not set: ") + FailedList(t);
+  text +=
+      std::to_string(summary["failed"].get<std::size_t>()) + (c.dryRun ? " not read" : " not set");
+  text += "; " + std::to_string(r.stats.requestsSent) + " requests, " +
+          std::to_string(r.stats.retries) + " retries, " + time;
+  if (!failed.empty()) text += "\n" + std::string(c.dryRun ? "not read: " : "not set: ") + failed;
   return text;
-}
-
-json SummaryJson(const ApplyResult& result, const BatchStats& stats, double seconds) {
-  const Tally t = Count(result.modules);
-  json counts = json::object();
-  for (const auto& [code, count] : t.byOutcome) counts[code] = count;
-  return {{"modules", result.modules.size()}, {"outcomes", counts},
-          {"failed", t.failed.size()},        {"requests", stats.requestsSent},
-          {"retries", stats.retries},         {"seconds", seconds}};
 }
 
 int RunApply(const PlanCommands& c, const GlobalOptions& o) {
@@ -173,115 +131,78 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   const auto plan = LoadPlan(c.planPath);
   if (!plan) return kExitUsage;
   int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
-  if (!batch) return exitCode;
-  const bool chinese = UseChinese.load();
-  const auto started = std::chrono::steady_clock::now();
+  auto session = OpenSession(o, exitCode, c.limits);
+  if (!session) return exitCode;
   InterruptStops interrupt;
-  const ApplyResult result = ApplyPlan(
-      *batch, *plan, {c.dryRun, c.reset},
-      [&](const ModuleReport& r) {
-        if (!asJson) Line(ReportLine(r, chinese));
+  const ApplyOptions options{c.dryRun, c.reset};
+  const ApplyReport r = session->Apply(
+      *plan, options,
+      [&](const ModuleReport& m) {
+        if (!asJson) Line(ReportLine(m));
       },
-      stopRequested);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const bool allDone = Count(result.modules).failed.empty();
+      &stopRequested);
+  for (const PlanProblem& p : r.problems) {
+    std::fprintf(stderr, "%s: %s\n", Where(c.planPath, p.line).c_str(), DescribeProblem(p).c_str());
+  }
+  if (!r.problems.empty()) return kExitUsage;
+  const OutcomeCode code = r.ending.outcome.code;
+  if (r.modules.empty() && code != OutcomeCode::kCompleted) return NotOpened(r.ending, o);
   if (asJson) {
-    json modules = json::array();
-    for (const ModuleReport& r : result.modules) modules.push_back(ReportJson(r, chinese));
-    json document = {{"plan", c.planPath},
-                     {"dry_run", c.dryRun},
-                     {"reset", c.reset},
-                     {"modules", std::move(modules)},
-                     {"summary", SummaryJson(result, batch->stats(), seconds)},
-                     {"outcome", allDone ? "ok" : "failed"}};
-    if (result.socketError != 0) document["error"] = result.socketError;
-    Line(document.dump(-1, ' ', false, json::error_handler_t::replace));
+    Line(JsonLine(ApplyJson(c.planPath, options, r, session->options().codePage)));
   } else {
-    Line(Summary(c, result, batch->stats(), seconds));
+    Line(Summary(c, r));
   }
-  return allDone ? kExitOk : kExitFailed;
-}
-
-// The backup entry of a module that was read: every field, except a name the code page cannot
-// give back as the same bytes and a work-mode byte outside 0-3 (restoring leaves both as found).
-PlanEntry BackupEntry(const ModuleReport& r, bool chinese) {
-  const ModuleParams p = DecodeBlock(*r.before);
-  PlanEntry e;
-  e.mac = r.mac;
-  const CodePage page = ModuleCodePage(chinese);
-  const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, page), page);
-  if (roundTrip && *roundTrip == p.name) {
-    e.name = p.name;
-  } else {
-    Complain("backup: " + FormatMacText(r.mac) + ": its name is not text in " + CodePageName(page) +
-             "; left out");
-  }
-  if (WorkModeByte(*r.before) <= 3) e.mode = WorkModeByte(*r.before);
-  e.ip = p.moduleIp;
-  e.mask = p.subnetMask;
-  e.gateway = p.gateway;
-  e.port = static_cast<std::uint16_t>(p.modulePort);
-  e.targetIp = p.targetIp;
-  e.targetPort = static_cast<std::uint16_t>(p.targetPort);
-  return e;
+  return code == OutcomeCode::kCompleted ? kExitOk : kExitFailed;
 }
 
 int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
   const bool asJson = o.json || c.json;
-  const SearchResult found = FindModules(o);
-  if (found.usageError) return kExitUsage;
-  if (found.modules.empty()) {
+  int exitCode = kExitOk;
+  auto session = OpenSession(o, exitCode, c.limits);
+  if (!session) return exitCode;
+  InterruptStops interrupt;
+  const BackupReport r = session->Backup(
+      {},
+      [&](const ModuleReport& m) {
+        if (!asJson) Line(FormatMacText(m.mac) + " " + std::string(BackupModuleOutcome(m)));
+      },
+      &stopRequested,
+      [] { std::fprintf(stderr, "%s\n", ComposeStatus(Text(TextId::Searching)).c_str()); });
+  const ExchangeEnding& search = r.searchEnding;
+  const bool searched = search.outcome.code == OutcomeCode::kCompleted ||
+                        search.outcome.code == OutcomeCode::kNoAnswer;
+  if (searched) {
+    std::fprintf(stderr, "%s\n", StatusOf(Operation::kSearch, search, r.modules.empty()).c_str());
+  }
+  if (search.outcome.code == OutcomeCode::kNoAnswer) {
     Complain("backup: no module answered the search; nothing written");
     return kExitFailed;
   }
-  int exitCode = kExitOk;
-  auto batch = OpenBatch(c, o, exitCode);
-  if (!batch) return exitCode;
-  Plan reads;
-  for (const FoundModule& m : found.modules) {
-    PlanEntry e;
-    e.mac = m.mac;
-    reads.entries.push_back(e);
+  if (!searched) return NotOpened(search, o);
+  const CodePage page = session->options().codePage;
+  for (const MacAddress& mac : r.namesLeftOut) {
+    Complain("backup: " + FormatMacText(mac) + ": its name is not text in " + CodePageName(page) +
+             "; left out");
   }
-  const bool chinese = UseChinese.load();
-  InterruptStops interrupt;
-  const ApplyResult result = ApplyPlan(
-      *batch, reads, {true, false},
-      [&](const ModuleReport& r) {
-        if (!asJson)
-          Line(FormatMacText(r.mac) + " " + (r.before ? "read" : ApplyOutcomeCode(r.outcome)));
-      },
-      stopRequested);
-  std::vector<PlanEntry> entries;
-  json modules = json::array();
   std::string failed;
-  for (const ModuleReport& r : result.modules) {
-    const char* outcome = r.before ? "read" : ApplyOutcomeCode(r.outcome);
-    modules.push_back({{"mac", FormatMacText(r.mac)}, {"outcome", outcome}});
-    if (r.before) {
-      entries.push_back(BackupEntry(r, chinese));
-    } else {
-      failed += (failed.empty() ? "" : ", ") + FormatMacText(r.mac) + " (" + outcome + ")";
-    }
+  for (const ModuleReport& m : r.modules) {
+    if (m.before) continue;
+    failed += (failed.empty() ? "" : ", ") + FormatMacText(m.mac) + " (" +
+              std::string(BackupModuleOutcome(m)) + ")";
   }
-  const bool written =
-      !entries.empty() &&
-      WriteText(c.backupPath, WritePlan(entries, FormatForWriting(c.backupPath), chinese));
-  if (!entries.empty() && !written) {
+  const bool written = !r.entries.empty() &&
+                       WriteText(c.backupPath, WritePlan(r.entries, FormatForWriting(c.backupPath),
+                                                         UseChinese.load()));
+  if (!r.entries.empty() && !written) {
     Complain(c.backupPath + ": cannot be written (" + std::strerror(errno) + ")");
   }
-  const bool ok = written && failed.empty();
+  const bool ok = written && r.ending.outcome.code == OutcomeCode::kCompleted;
+  const std::size_t count = written ? r.entries.size() : 0;
   if (asJson) {
-    Line(json{{"file", c.backupPath},
-              {"modules", std::move(modules)},
-              {"written", written ? entries.size() : 0},
-              {"outcome", ok ? "ok" : "failed"}}
-             .dump(-1, ' ', false, json::error_handler_t::replace));
+    Line(JsonLine(BackupJson(c.backupPath, r, count, ok)));
   } else {
-    Line("backup: " + std::to_string(written ? entries.size() : 0) + " of " +
-         std::to_string(result.modules.size()) + " modules written to " + c.backupPath);
+    Line("backup: " + std::to_string(count) + " of " + std::to_string(r.modules.size()) +
+         " modules written to " + c.backupPath);
     if (!failed.empty()) Line("not read: " + failed);
   }
   return ok ? kExitOk : kExitFailed;
@@ -300,8 +221,8 @@ void AddPlanSubcommands(CLI::App& app, PlanCommands& c) {
   c.backup->add_option("FILE", c.backupPath, "The plan file to write")->required();
   for (CLI::App* sub : {c.apply, c.backup}) {
     sub->add_flag("--json", c.json, "One JSON document on stdout");
-    sub->add_option("--in-flight", c.inFlight)->group("")->check(CLI::Range(1, 4096));
-    sub->add_option("--rate", c.rate)->group("")->check(CLI::Range(1, 1000000));
+    sub->add_option("--in-flight", c.limits.inFlight)->group("")->check(CLI::Range(1, 4096));
+    sub->add_option("--rate", c.limits.rate)->group("")->check(CLI::Range(1, 1000000));
   }
 }
 

@@ -16,9 +16,8 @@ struct PlanCommands {
   std::string backupPath;
   bool dryRun = false;
   bool reset = false;
-  bool json = false;  // --json after the subcommand, as well as before it
-  int inFlight = 64;  // requests outstanding at most (hidden: for benchmarks)
-  int rate = 2000;    // requests a second at most (hidden: for benchmarks)
+  bool json = false;   // --json after the subcommand, as well as before it
+  BatchLimits limits;  // requests outstanding and a second at most (hidden: for benchmarks)
 };
 
 void AddPlanSubcommands(CLI::App& app, PlanCommands& commands);

@@ -6,23 +6,12 @@
 
 #include "command_support.h"
 #include "commands.h"
-#include "csv.h"
 #include "dialog/text_catalogue.h"
-#include "json_text.h"
-#include "operations/conflicts.h"
-#include "operations/search.h"
 #include "output.h"
 #include "terminal_text.h"
 
 namespace nw::cli {
 namespace {
-
-// One found module as shown.
-struct ShownModule {
-  std::string name;
-  std::string ip;
-  std::string mac;
-};
 
 bool ContainsNoCase(const std::string& text, const std::string& part) {
   const auto lower = [](unsigned char c) { return std::tolower(c); };
@@ -31,51 +20,30 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
          }) != text.end();
 }
 
-// Stable names of a module's conflicts, for scripts.
-std::vector<std::string> ConflictCodes(const ModuleConflicts& c) {
-  std::vector<std::string> codes;
-  if (c.sharedWith > 0) codes.emplace_back("shared_ip");
-  if (c.outsideSubnet) codes.emplace_back("outside_subnet");
-  if (c.unreadableIp) codes.emplace_back("unreadable_ip");
-  return codes;
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string text;
-  for (const std::string& p : parts) text += (text.empty() ? "" : separator) + p;
-  return text;
-}
-
 // Prints the rows as they arrive: tab-separated lines, or the elements of the JSON document's
-// "modules" list, printed piece by piece so that no row is kept. A CSV table waits for the end,
-// when every module's warnings are known.
+// "modules" list, printed piece by piece. A CSV table waits for the end, when every module's
+// warnings are known.
 class SearchPrinter {
  public:
   SearchPrinter(const GlobalOptions& options, const SearchOptions& search)
       : json_(options.json), csv_(search.csv && !options.json), match_(search.match) {}
 
   void Found(const FoundModule& m) {
-    ShownModule shown{ModuleBytesToUtf8(m.name, NameCodePage()),
-                      ModuleBytesToUtf8(m.ip, NameCodePage()), FormatMacText(m.mac)};
-    found_.push_back({m.mac, m.ip, {}});
-    const bool wanted = match_.empty() || ContainsNoCase(shown.name, match_) ||
-                        ContainsNoCase(shown.ip, match_) || ContainsNoCase(shown.mac, match_);
-    shownIndex_.push_back(wanted ? static_cast<int>(shown_) : -1);
+    const bool wanted = Wanted(m);
+    shown_.push_back(wanted);
     if (!wanted) return;
-    ++shown_;
-    if (csv_) {
-      table_.push_back(std::move(shown));
-    } else if (json_) {
-      line_ += (shown_ == 1 ? "{\"modules\":[" : ",");
-      line_ += "{\"name\":" + JsonQuoted(shown.name) + ",\"ip\":" + JsonQuoted(shown.ip) +
-               ",\"mac\":" + JsonQuoted(shown.mac) + "}";
+    ++shownCount_;
+    if (csv_) return;
+    if (json_) {
+      line_ += writer_.Row(m, page_);
       if (line_.size() >= kChunk) {
         PrintText(line_);
         line_.clear();
       }
-    } else {
-      PrintLine(VisibleText(shown.name) + "\t" + VisibleText(shown.ip) + "\t" + shown.mac);
+      return;
     }
+    PrintLine(VisibleText(ModuleBytesToUtf8(m.name, page_)) + "\t" +
+              VisibleText(ModuleBytesToUtf8(m.ip, page_)) + "\t" + FormatMacText(m.mac));
   }
 
   void Status(const std::string& status) {
@@ -84,114 +52,77 @@ class SearchPrinter {
 
   // The end: the CSV table, or the JSON list closed with status, outcome and warnings, or the
   // warnings on stderr.
-  void Finish(const Ending& ending, const std::optional<AdapterSubnet>& subnet) {
-    const std::vector<ModuleConflicts> conflicts = FindConflicts(found_, subnet);
-    if (csv_) return PrintTable(conflicts);
-    if (json_) return PrintJsonEnd(ending, conflicts);
+  void Finish(const SearchReport& r, const std::string& status) {
+    const auto shown = [&](std::size_t i) { return i < shown_.size() && shown_[i]; };
+    if (csv_) {
+      PrintLine(SearchCsvHeader());
+      for (std::size_t i = 0; i < r.modules.size(); ++i) {
+        if (shown(i)) PrintLine(SearchCsvRow(r.modules[i], r.conflicts[i], page_));
+      }
+      return;
+    }
+    std::vector<std::pair<FoundModule, ModuleConflicts>> warned;
+    for (std::size_t i = 0; i < r.modules.size(); ++i) {
+      if (shown(i) && r.conflicts[i].Any()) warned.emplace_back(r.modules[i], r.conflicts[i]);
+    }
+    if (json_) {
+      PrintLine(line_ + writer_.End(r.ending.outcome, status, warned, page_));
+      line_.clear();
+      return;
+    }
     FlushOutput();  // the rows and the Status line come before the warnings on a terminal
-    for (std::size_t i = 0; i < conflicts.size(); ++i) {
-      if (shownIndex_[i] < 0 || !conflicts[i].Any()) continue;
-      std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(found_[i].mac).c_str(),
-                   VisibleText(ModuleBytesToUtf8(found_[i].ip, NameCodePage())).c_str(),
-                   VisibleText(ConflictSentences(conflicts[i])).c_str());
+    for (const auto& [m, conflicts] : warned) {
+      std::string why = ConflictText(conflicts);
+      std::replace(why.begin(), why.end(), '\n', ' ');
+      std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(m.mac).c_str(),
+                   VisibleText(ModuleBytesToUtf8(m.ip, page_)).c_str(), VisibleText(why).c_str());
     }
   }
 
-  std::size_t shown() const { return shown_; }
-  std::size_t found() const { return found_.size(); }
+  std::size_t shown() const { return shownCount_; }
 
  private:
   static constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
-  static std::string ConflictSentences(const ModuleConflicts& c) {
-    std::string text = ConflictText(c);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
+  bool Wanted(const FoundModule& m) const {
+    return match_.empty() || ContainsNoCase(ModuleBytesToUtf8(m.name, page_), match_) ||
+           ContainsNoCase(ModuleBytesToUtf8(m.ip, page_), match_) ||
+           ContainsNoCase(FormatMacText(m.mac), match_);
   }
 
-  void PrintTable(const std::vector<ModuleConflicts>& conflicts) {
-    PrintLine("mac,name,ip,warnings");
-    for (std::size_t i = 0; i < conflicts.size(); ++i) {
-      if (shownIndex_[i] < 0) continue;
-      const ShownModule& m = table_[static_cast<std::size_t>(shownIndex_[i])];
-      PrintLine(m.mac + "," + CsvCell(m.name) + "," + CsvCell(m.ip) + "," +
-                CsvCell(Joined(ConflictCodes(conflicts[i]), " ")));
-    }
-  }
-
-  // The list closed, then status and outcome, then the warnings, written piece by piece.
-  void PrintJsonEnd(const Ending& ending, const std::vector<ModuleConflicts>& conflicts) {
-    if (shown_ == 0) line_ += "{\"modules\":[";
-    json tail;
-    AddEnding(tail, ending);
-    std::string rest = tail.dump(-1, ' ', false, json::error_handler_t::replace);
-    rest.pop_back();  // the closing brace: the warnings follow
-    line_ += "]," + rest.substr(1) + ",\"warnings\":[";
-    bool first = true;
-    for (std::size_t i = 0; i < conflicts.size(); ++i) {
-      if (shownIndex_[i] < 0 || !conflicts[i].Any()) continue;
-      line_ += first ? "" : ",";
-      first = false;
-      line_ += "{\"mac\":" + JsonQuoted(FormatMacText(found_[i].mac)) +
-               ",\"ip\":" + JsonQuoted(ModuleBytesToUtf8(found_[i].ip, NameCodePage())) +
-               ",\"flags\":[";
-      const std::vector<std::string> codes = ConflictCodes(conflicts[i]);
-      for (std::size_t k = 0; k < codes.size(); ++k) line_ += (k ? ",\"" : "\"") + codes[k] + "\"";
-      line_ += "]}";
-      if (line_.size() >= kChunk) {
-        PrintText(line_);
-        line_.clear();
-      }
-    }
-    PrintLine(line_ + "]}");
-    line_.clear();
-  }
-
+  const CodePage page_ = NameCodePage();
   bool json_;
   bool csv_;
   std::string match_;
-  std::vector<FoundModule> found_;  // MAC and IP of every answer, for the conflicts
-  std::vector<int> shownIndex_;     // per answer: its place among the shown ones, or -1
-  std::size_t shown_ = 0;
-  std::vector<ShownModule> table_;  // the CSV table's rows
-  std::string line_;                // the JSON line not yet written
+  std::vector<bool> shown_;  // per answer: whether it is shown
+  std::size_t shownCount_ = 0;
+  SearchJsonWriter writer_;
+  std::string line_;  // the JSON text not yet written
 };
 
 }  // namespace
 
 int RunSearch(const GlobalOptions& options, const SearchOptions& search) {
-  auto session = Start(options);
-  if (!session) return kExitUsage;
+  int exitCode = kExitOk;
+  auto session = OpenSession(options, exitCode);
+  if (!session) return exitCode;
   SearchPrinter printer(options, search);
-  Ending ending;
-  if (!session->CheckPorts()) {
-    ending = NotStarted({OutcomeCode::kInvalidPort});
-  } else {
-    SearchEvents events;
-    events.found = [&printer](std::vector<FoundModule>&& batch) {
-      for (const FoundModule& m : batch) printer.Found(m);
-      FlushOutput();
-    };
-    events.done = [&](const Outcome& outcome) {
-      const auto report = EndReport(Operation::kSearch, outcome, true, printer.found() == 0);
-      ending = {outcome, ComposeStatus(report.value_or(""))};
-    };
-    const Outcome started = StartSearch(session->context(), std::move(events));
-    if (started.code != OutcomeCode::kStarted) {
-      ending = NotStarted(started);
-    } else {
-      printer.Status(ComposeStatus(Text(TextId::Searching)));
-      FlushOutput();
-      session->WaitUntilIdle();
-    }
-  }
-  printer.Status(ending.status);
-  const ExchangeContext& c = session->context();
-  printer.Finish(ending, AdapterSubnetOf(c.adapter.ip, c.adapterMask));
-  if (ending.outcome.code == OutcomeCode::kNoAnswer) {
+  const SearchReport r = session->Search(
+      [&printer](const std::vector<FoundModule>& batch) {
+        for (const FoundModule& m : batch) printer.Found(m);
+        FlushOutput();
+      },
+      [&printer] {
+        printer.Status(ComposeStatus(Text(TextId::Searching)));
+        FlushOutput();
+      });
+  const std::string status = StatusOf(Operation::kSearch, r.ending, r.modules.empty());
+  printer.Status(status);
+  printer.Finish(r, status);
+  if (r.ending.outcome.code == OutcomeCode::kNoAnswer) {
     PrintNoAnswerHint(*session, "no module answered");
   }
-  if (ending.outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
+  if (r.ending.outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
   return printer.shown() == 0 ? kExitFailed : kExitOk;
 }
 

@@ -1,52 +1,38 @@
-// One run of the command-line tool: the exchange context, the queue that plays its UI thread, the
-// chosen adapter and the communication ports.
+// Where the command line meets the session: the global options, and the session on the adapter
+// and ports they name.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "host/adapters.h"
-#include "operations/exchange_start.h"
-#include "protocol/task_queue.h"
+#include "operations/segment_session.h"
 
 namespace nw::cli {
 
 struct GlobalOptions {
-  std::string adapter;               // 1-based number or interface name; empty: the first adapter
-  std::uint16_t localPort = 60000;   // 1-65535
-  std::uint16_t devicePort = 50000;  // 1-65535
+  std::string adapter;  // 1-based number or interface name; empty: the first adapter
+  std::uint16_t localPort = kDefaultLocalPort;    // 1-65535
+  std::uint16_t devicePort = kDefaultDevicePort;  // 1-65535
   bool json = false;
   bool verbose = false;
-  int timeoutMs = 1000;  // receive timeout of the exchange engine
+  int timeoutMs = static_cast<int>(kDefaultReceiveTimeout.count());  // receive timeout
 };
 
-class Session {
- public:
-  explicit Session(const GlobalOptions& options);
-  ~Session();
-
-  // Chooses the adapter the options name. False with `error` set when there is no such adapter.
-  bool ChooseAdapter(std::string& error);
-  // "lo (127.0.0.1)": the chosen adapter as the adapter list shows it.
-  const std::string& adapterDescription() const { return adapterDescription_; }
-
-  ExchangeContext& context() { return context_; }
-  // Stores the communication ports; false when either is zero.
-  bool CheckPorts();
-  // Runs the queue until the exchange that just started has ended and everything it posted ran.
-  void WaitUntilIdle();
-
- private:
-  std::optional<std::size_t> FindAdapter(const std::vector<NetworkAdapter>& adapters,
-                                         std::string& error) const;
-
-  GlobalOptions options_;
-  TaskQueue queue_;
-  ExchangeContext context_;
-  std::string adapterDescription_;
+// Limits of a batch of many modules (hidden options, for benchmarks).
+struct BatchLimits {
+  std::size_t inFlight = kDefaultMaxOutstanding;
+  int rate = kDefaultRequestsPerSecond;
 };
+
+// The module code page of the user's language.
+CodePage NameCodePage();
+
+// The session on the adapter the options name, or nothing after saying why on stderr; `exitCode`
+// then says whether the options were wrong (2) or the adapter list could not be read (1). With
+// --verbose, every datagram and the debug traces go to stderr.
+std::unique_ptr<SegmentSession> OpenSession(const GlobalOptions& options, int& exitCode,
+                                            const BatchLimits& limits = {});
 
 }  // namespace nw::cli

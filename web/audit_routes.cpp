@@ -1,17 +1,13 @@
 // The audit log and undo: a change put back by writing the values read before it.
 #include <charconv>
 
-#include "arguments.h"
-
-#include "report_adapter.h"
+#include "report/result_json.h"
+#include "report/value_text.h"
+#include "request_bodies.h"
 #include "web_app.h"
 
 namespace nw::web {
 namespace {
-
-std::string Dump(const Json& j) {
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::optional<std::uint64_t> ParseId(const std::string& text) {
   std::uint64_t id = 0;
@@ -32,7 +28,7 @@ void WebApp::AddAuditRoutes() {
     }
     Json entries = Json::array();
     for (const AuditEntry& e : audit_.Latest(limit)) entries.push_back(AuditLog::ToJson(e));
-    reply(JsonResponse(200, Dump(Json{{"outcome", "ok"}, {"entries", entries}})));
+    reply(JsonResponse(200, JsonLine(Json{{"outcome", "ok"}, {"entries", entries}})));
   });
   Add("POST", "/api/v1/audit/{id}/undo", Needs::kOperator,
       [this](const Request& r, const Caller& c, Reply reply) {
@@ -45,15 +41,22 @@ void WebApp::UndoEntry(const Request& r, const Caller& c, Reply reply) {
   const auto entry = id ? audit_.Find(*id) : std::nullopt;
   if (!entry) return reply(OutcomeResponse(404, "no_such_entry"));
   const auto before = BlockFromHex(entry->before);
-  const auto mac = cli::ParseMacArgument(entry->module);
+  const auto mac = ParseMacArgument(entry->module);
   if (!before || !mac) return reply(OutcomeResponse(409, "nothing_to_undo"));
   const CodePage page = service_.codePage();
-  const bool started = service_.Apply(
-      "undo", RestorePlan(*mac, *before), {false, false}, [](const ModuleReport&) {},
-      [this, c, page, reply, undone = *id, wanted = *before](ApplyResult result) {
-        if (result.modules.empty()) return reply(OutcomeResponse(500, "failed"));
-        const ModuleReport& m = result.modules.front();
-        Json module = ModuleReportJson(m, page);
+  const bool started = service_.Run<ApplyReport>(
+      "undo",
+      [plan = RestorePlan(*mac, *before, page)](SegmentSession& session) {
+        return session.Apply(plan, {});
+      },
+      [this, c, page, reply, undone = *id, wanted = *before](ApplyReport report) {
+        if (report.ending.outcome.code == OutcomeCode::kBusy) return reply(Busy());
+        if (report.modules.empty()) {
+          return reply(OutcomeResponse(StatusOf(report.ending.outcome),
+                                       std::string(OutcomeName(report.ending.outcome.code))));
+        }
+        const ModuleReport& m = report.modules.front();
+        Json module = ApplyModuleJson(m, page);
         AuditEntry undo;
         undo.token = c.name;
         undo.operation = "undo";
@@ -66,12 +69,11 @@ void WebApp::UndoEntry(const Request& r, const Caller& c, Reply reply) {
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
         // Byte for byte: the module now holds exactly the block read before the change.
         const bool exact = IsSuccess(m.outcome) && m.planned && *m.planned == wanted;
-        const int status =
-            IsSuccess(m.outcome) ? 200 : (m.outcome == ApplyOutcome::kNoAnswer ? 504 : 502);
-        reply(JsonResponse(status, Dump(Json{{"outcome", ApplyOutcomeCode(m.outcome)},
-                                             {"module", module},
-                                             {"exact", exact},
-                                             {"audit_id", written->id}})));
+        reply(
+            JsonResponse(ModuleStatusOf(m), JsonLine(Json{{"outcome", ApplyOutcomeCode(m.outcome)},
+                                                          {"module", module},
+                                                          {"exact", exact},
+                                                          {"audit_id", written->id}})));
       });
   if (!started) reply(Busy());
 }

@@ -1,81 +1,88 @@
-// Where the web server meets the module operations: the one file to re-point when the shared
-// session lands. Every call starts one exchange on the segment and reports on the server's thread
-// (through `post`); while one runs, the others are refused and running() names it.
+// Where the web server meets the segment session: every call runs on one worker thread, and its
+// result comes back on the server's thread (through `post`). While one runs, the others are
+// refused and running() names it; the session's own busy refusal covers the watch's rounds.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "operations/addressed_commands.h"
-#include "operations/apply_plan.h"
-#include "operations/conflicts.h"
-#include "operations/search.h"
-#include "protocol/codepage.h"
+#include "operations/segment_session.h"
 
 namespace nw::web {
 
+using Poster = std::function<void(std::function<void()>)>;
+
 struct ServiceOptions {
   std::string adapter;  // 1-based number or interface name; empty: the first adapter
-  std::uint16_t localPort = 60000;
-  std::uint16_t devicePort = 50000;
+  std::uint16_t localPort = kDefaultLocalPort;
+  std::uint16_t devicePort = kDefaultDevicePort;
   CodePage codePage = CodePage::kWindows1252;
   int timeoutMs = 1000;  // the exchange engine's receive timeout
 };
 
-struct SearchEnd {
-  Outcome outcome;
-  std::vector<FoundModule> modules;        // every answer, in arrival order
-  std::vector<ModuleConflicts> conflicts;  // one per module
-};
-
 class ModuleService {
  public:
-  ModuleService(UiPoster post, ServiceOptions options);
+  ModuleService(Poster post, ServiceOptions options);
   ~ModuleService();
   ModuleService(const ModuleService&) = delete;
   ModuleService& operator=(const ModuleService&) = delete;
 
-  // Chooses the adapter the options name. False with `why` when there is none such.
+  // Chooses the adapter the options name and opens the session on it. False with `why` when
+  // there is none such.
   bool ChooseAdapter(std::string& why);
   const std::string& adapterDescription() const { return adapterDescription_; }
   CodePage codePage() const { return options_.codePage; }
+  SegmentSession& session() { return *session_; }
 
-  // The exchange that runs now ("search", "set", ...), empty when the segment is free.
+  // The exchange that runs now ("search", "set", ...), empty when the worker is free.
   const std::string& running() const { return running_; }
 
-  using Rows = std::function<void(const std::vector<FoundModule>&)>;
-  // Each returns false, starting nothing, when another exchange runs.
-  bool Search(const std::string& name, Rows rows, std::function<void(SearchEnd)> done);
-  bool Read(const MacAddress& mac, std::function<void(ReadResult)> done);
-  bool Reset(const MacAddress& mac, std::function<void(ResetResult)> done);
-  // A plan (a set is a plan of one entry, checked and verified the same way).
-  bool Apply(const std::string& name, Plan plan, ApplyOptions options, ModuleFinished each,
-             std::function<void(ApplyResult)> done);
-  // A search, then every module found read.
-  bool Backup(std::function<void(SearchEnd, ApplyResult)> done);
+  // Runs `call` on the worker, then `done` with its result on the server's thread. False,
+  // starting nothing, when another call runs.
+  template <typename Result>
+  bool Run(const std::string& name, std::function<Result(SegmentSession&)> call,
+           std::function<void(Result)> done) {
+    if (!running_.empty() || !session_) return false;
+    running_ = name;
+    Queue([this, call = std::move(call), done = std::move(done)] {
+      auto result = std::make_shared<Result>(call(*session_));
+      Post([this, done, result] {
+        running_.clear();
+        done(std::move(*result));
+      });
+    });
+    return true;
+  }
+
+  // Sends a task to the server's thread; dropped once the service is shut down.
+  void Post(std::function<void()> task);
+  // Set while shutting down: long calls given it end early.
+  const StopFlag* stop() const { return &stop_; }
 
   // Stops what runs and waits for it; nothing more is reported.
   void Shutdown();
 
  private:
-  bool Begin(const std::string& name);
-  void End();
-  void RunPlan(Plan plan, ApplyOptions options, ModuleFinished each,
-               std::function<void(ApplyResult)> done);
-  std::optional<AdapterSubnet> Subnet() const;
+  void Queue(std::function<void()> task);
+  void Work();
 
-  UiPoster post_;
+  Poster post_;
   ServiceOptions options_;
-  std::unique_ptr<ExchangeContext> context_;
+  std::unique_ptr<SegmentSession> session_;
   std::string adapterDescription_;
   std::string running_;
-  std::thread planThread_;
-  std::atomic<bool> stop_{false};
+  StopFlag stop_{false};
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool quit_ = false;
+  std::thread worker_;
 };
 
 }  // namespace nw::web

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "arguments.h"
-#include "dialog/text_catalogue.h"
 #include "host/adapters.h"
 #include "http_server.h"
 #include "listen_address.h"
+#include "report/value_text.h"
 #include "state_files.h"
+#include "texts.h"
 #include "tls_setup.h"
 #include "watch.h"
 #include "web_app.h"
@@ -50,8 +50,8 @@ struct Checked {
 // The options read and checked; nothing after printing the one line that says what is wrong.
 std::optional<Checked> Check(const ServeOptions& o) {
   Checked c;
-  const auto local = cli::ParseCommPortArgument(o.localPort);
-  const auto device = cli::ParseCommPortArgument(o.devicePort);
+  const auto local = ParseCommPortArgument(o.localPort);
+  const auto device = ParseCommPortArgument(o.devicePort);
   if (!local || !device) {
     Refuse("--local-port and --device-port take a port 1-65535");
     return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<Checked> Check(const ServeOptions& o) {
   c.service.devicePort = *device;
   c.service.timeoutMs = o.timeoutMs;
   if (o.codePage.empty()) {
-    c.service.codePage = ModuleCodePage(LocaleIsSimplifiedChinese());
+    c.service.codePage = LocaleCodePage();
   } else if (o.codePage == "936" || o.codePage == "1252") {
     c.service.codePage = o.codePage == "936" ? CodePage::kGbk : CodePage::kWindows1252;
   } else {
@@ -158,15 +158,12 @@ int Serve(const ServeOptions& o) {
   if (!audit.Load(why)) Log(why);
   std::unique_ptr<asio::ssl::context> tls;
   if (tlsWanted && !(tls = Tls(o, c, why))) return Refuse(why);
-  // The status sentences and the module JSON follow the module code page's language.
-  UseChinese = c.service.codePage == CodePage::kGbk;
-
   asio::io_context io;
   ModuleService service([&io](std::function<void()> task) { asio::post(io, std::move(task)); },
                         c.service);
   if (!service.ChooseAdapter(why)) return Refuse(why);
   EventHub events;
-  Watch watch(io, service, events);
+  Watch watch(service, events);
   std::unique_ptr<WebApp> app;
   ServerLimits limits;
   limits.requestTimeout = std::chrono::milliseconds(o.requestTimeoutMs);

@@ -1,13 +1,12 @@
-// Watch: a search every interval (30 s at least) while it is on; what appeared, went away or
-// changed since the last one goes out as a "watch" event. A tick that finds the segment busy
-// waits for the next one.
+// Watch: while it is on, the session's watch searches every interval (30 s at least, the first
+// search one interval after it was turned on) on its own thread; each round (what appeared, went
+// away or changed since the round before) goes out as a "watch" event. A round that finds the
+// segment busy is skipped.
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <chrono>
-#include <map>
-#include <string>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "event_hub.h"
 #include "module_service.h"
@@ -18,24 +17,32 @@ class Watch {
  public:
   static constexpr int kShortestSeconds = 30;
 
-  Watch(boost::asio::io_context& io, ModuleService& service, EventHub& events);
+  Watch(ModuleService& service, EventHub& events);
+  ~Watch();
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
   // 0 turns it off; otherwise at least kShortestSeconds.
   bool Set(int seconds);
   int interval() const { return seconds_; }
-  void Stop() { Set(0); }
+  // Turns it off and waits for its thread.
+  void Stop();
 
  private:
-  void Arm();
-  void Tick();
-  void Compare(const SearchEnd& end);
+  struct Run {
+    StopFlag stop{false};
+    std::atomic<bool> ended{false};
+    std::thread thread;
+  };
+  void Start();
+  void Rounds(Run& run, int seconds, unsigned generation);
+  void JoinEnded(bool all);
 
-  boost::asio::steady_timer timer_;
   ModuleService& service_;
   EventHub& events_;
   int seconds_ = 0;
   unsigned generation_ = 0;
-  bool haveLast_ = false;
-  std::map<std::string, std::string> last_;  // MAC text -> row JSON
+  std::vector<std::unique_ptr<Run>> runs_;  // the one running last; stopped ones until they end
 };
 
 }  // namespace nw::web

@@ -22,9 +22,16 @@ int StatusOf(const Outcome& outcome) {
       return 502;
     case OutcomeCode::kBusy:
       return 409;
+    case OutcomeCode::kRefused:
+      return 400;
     default:
       return 500;
   }
+}
+
+int ModuleStatusOf(const ModuleReport& module) {
+  if (IsSuccess(module.outcome)) return 200;
+  return module.outcome == ApplyOutcome::kNoAnswer ? 504 : 502;
 }
 
 WebApp::WebApp(AppConfig config, TokenStore& tokens, AuditLog& audit, ModuleService& service,
@@ -106,7 +113,9 @@ void WebApp::Dispatch(const Request& request, Reply reply) {
 }
 
 Response WebApp::Busy() const {
-  return OutcomeResponse(409, "busy", "\"running\":\"" + service_.running() + "\"");
+  // The worker's own call, or else the watch's round that holds the segment.
+  const std::string running = service_.running().empty() ? "watch" : service_.running();
+  return OutcomeResponse(409, "busy", "\"running\":\"" + running + "\"");
 }
 
 std::optional<AuditEntry> WebApp::Audit(AuditEntry entry) {

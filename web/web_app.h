@@ -73,5 +73,7 @@ class WebApp {
 // The HTTP status that goes with an operation's outcome: 200 completed, 504 no answer, 502 a
 // module's refusal, 500 the host's own errors.
 int StatusOf(const Outcome& outcome);
+// The HTTP status of one module's write: 200 done, 504 no answer, 502 otherwise.
+int ModuleStatusOf(const ModuleReport& module);
 
 }  // namespace nw::web

@@ -67,7 +67,7 @@ void MainDlgPresenter::OnInitDialog() {
                         {115, 125, 131});
   for (int i = 0; i < 4; ++i) view_.SetWorkModeItemData(i, i);
   std::vector<std::string> entries;
-  EnumerateAdapters(context_, 0, &entries, environment_.adapters);
+  ListAdaptersAndChoose(context_, 0, &entries, environment_.adapters);
   view_.AddAdapterEntries(entries);
   DebugTrace("OnInitDialog end.\n");
   for (const int box : {IDC_LOCAL_PORT, IDC_DEVICE_PORT}) view_.LimitText(box, kCommPortChars);
@@ -89,7 +89,7 @@ void MainDlgPresenter::Report(const std::string& message) {
 bool MainDlgPresenter::CheckPorts() {
   const std::uint32_t device = ReadNumberBox(view_.ControlText(IDC_DEVICE_PORT)).value_or(0);
   const std::uint32_t local = ReadNumberBox(view_.ControlText(IDC_LOCAL_PORT)).value_or(0);
-  if (CheckCommPorts(context_, device, local)) return true;
+  if (StoreCommPorts(context_, device, local)) return true;
   Report(Text(TextId::InvalidCommPort));
   return false;
 }
@@ -120,11 +120,10 @@ void MainDlgPresenter::OnSearch() {
   SearchEvents events;
   events.found = [this](std::vector<FoundModule>&& found) { AppendFound(std::move(found)); };
   events.done = [this](const Outcome& outcome) {
-    const bool silence =
-        outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
     MarkConflicts();
     EndExchange(IDC_SEARCH_MODULE,
-                EndReport(Operation::kSearch, outcome, silence, view_.ModuleRowCount() == 0));
+                EndReport(Operation::kSearch, outcome, SearchEndedInSilence(outcome),
+                          view_.ModuleRowCount() == 0));
   };
   if (RunExchange(IDC_SEARCH_MODULE, [&] { return StartSearch(context_, std::move(events)); })) {
     Report(Text(TextId::Searching));
@@ -172,9 +171,8 @@ void MainDlgPresenter::ApplyReadResult(const ReadResult& result) {
     WriteParameterForm(result.config->params);
     RefreshModuleRow(result.mac, result.config->params);
   }
-  const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
-  EndExchange(IDC_MODULE_LIST,
-              EndReport(Operation::kRead, result.outcome, silence, view_.ModuleRowCount() == 0));
+  EndExchange(IDC_MODULE_LIST, EndReport(Operation::kRead, result.outcome, result.silence,
+                                         view_.ModuleRowCount() == 0));
 }
 
 void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParams& params) {
@@ -207,8 +205,7 @@ void MainDlgPresenter::OnWriteConfig() {
   const ParamsBlock block = EncodeParamsBlock(FormParams(true));
   RunExchange(IDC_SET_MODULE, [&] {
     return StartWrite(context_, SelectedMac(row), block, [this](const WriteResult& result) {
-      const bool silence = result.outcome.code == OutcomeCode::kNoAnswer;
-      EndExchange(IDC_SET_MODULE, EndReport(Operation::kWrite, result.outcome, silence,
+      EndExchange(IDC_SET_MODULE, EndReport(Operation::kWrite, result.outcome, result.silence,
                                             view_.ModuleRowCount() == 0));
     });
   });
@@ -219,8 +216,7 @@ void MainDlgPresenter::OnResetModule() {
   if (row < 0) return;
   RunExchange(IDC_RESET_MODULE, [&] {
     return StartReset(context_, SelectedMac(row), [this](const ResetResult& result) {
-      const bool silence = result.outcome.code == OutcomeCode::kCompleted && !result.confirmed;
-      EndExchange(IDC_RESET_MODULE, EndReport(Operation::kReset, result.outcome, silence,
+      EndExchange(IDC_RESET_MODULE, EndReport(Operation::kReset, result.outcome, result.silence,
                                               view_.ModuleRowCount() == 0));
     });
   });

@@ -14,17 +14,18 @@
 namespace nw {
 namespace {
 
-// The section, its keys and their defaults.
+// The section, its keys (the field table's) and their defaults. The name is read under
+// "module_Name" and written under "module_name".
 constexpr const char* kSection = "Internet";
 constexpr const char* kNameKeyRead = "module_Name";
-constexpr const char* kNameKey = "module_name";
-constexpr const char* kWorkModeKey = "work_type";
-constexpr const char* kModuleIpKey = "module_ip";
-constexpr const char* kMaskKey = "mask";
-constexpr const char* kGatewayKey = "getway";
-constexpr const char* kModulePortKey = "module_port";
-constexpr const char* kTargetIpKey = "dest_ip";
-constexpr const char* kTargetPortKey = "dest_port";
+constexpr const char* kNameKey = SpecOf(ModuleField::kName).iniKey.data();
+constexpr const char* kWorkModeKey = SpecOf(ModuleField::kMode).iniKey.data();
+constexpr const char* kModuleIpKey = SpecOf(ModuleField::kIp).iniKey.data();
+constexpr const char* kMaskKey = SpecOf(ModuleField::kMask).iniKey.data();
+constexpr const char* kGatewayKey = SpecOf(ModuleField::kGateway).iniKey.data();
+constexpr const char* kModulePortKey = SpecOf(ModuleField::kPort).iniKey.data();
+constexpr const char* kTargetIpKey = SpecOf(ModuleField::kTargetIp).iniKey.data();
+constexpr const char* kTargetPortKey = SpecOf(ModuleField::kTargetPort).iniKey.data();
 
 constexpr const char* kDefaultName = "NET MODULE";
 constexpr const char* kDefaultModuleIp = "192.168.1.1";

@@ -42,8 +42,8 @@ class ReadClient : public AddressedClient<ReadResult> {
 
  private:
   ReadResult Conclude(const ExchangeResult& end) const override {
-    if (answer_.failed) return {{OutcomeCode::kFailed}, mac_, std::nullopt};
-    return {OutcomeOfEnd(end), mac_, answer_.config};
+    if (answer_.failed) return {{OutcomeCode::kFailed}, mac_, std::nullopt, false};
+    return {OutcomeOfEnd(end), mac_, answer_.config, end.end == ExchangeEnd::kSilence};
   }
   ReadAnswer answer_;
 };
@@ -59,8 +59,8 @@ class WriteClient : public AddressedClient<WriteResult> {
 
  private:
   WriteResult Conclude(const ExchangeResult& end) const override {
-    if (answered_ && !echoed_) return {{OutcomeCode::kFailed}};
-    return {OutcomeOfEnd(end)};
+    if (answered_ && !echoed_) return {{OutcomeCode::kFailed}, false};
+    return {OutcomeOfEnd(end), end.end == ExchangeEnd::kSilence};
   }
   bool echoed_ = false;
   bool answered_ = false;
@@ -75,9 +75,9 @@ class ResetClient : public AddressedClient<ResetResult> {
 
  private:
   ResetResult Conclude(const ExchangeResult& end) const override {
-    if (end.end == ExchangeEnd::kAnswered) return {{OutcomeCode::kCompleted}, true};
-    if (end.end == ExchangeEnd::kSilence) return {{OutcomeCode::kCompleted}, false};
-    return {OutcomeOfEnd(end), false};
+    if (end.end == ExchangeEnd::kAnswered) return {{OutcomeCode::kCompleted}, true, false};
+    if (end.end == ExchangeEnd::kSilence) return {{OutcomeCode::kCompleted}, false, true};
+    return {OutcomeOfEnd(end), false, false};
   }
 };
 

@@ -29,17 +29,22 @@ int OnWriteReply(const ModulePacket& request, const ModulePacket& reply, bool& e
 int OnResetReply(const ModulePacket& request, const ModulePacket& reply);
 
 // Results, delivered once on the UI thread when the exchange is over.
+// `silence`: the receive timeouts ended the exchange (nobody answered; for a reset, nobody
+// confirmed it).
 struct ReadResult {
   Outcome outcome;  // kCompleted with `config`, kFailed (an answer without a whole block), ...
   MacAddress mac{};
   std::optional<ModuleConfig> config;
+  bool silence = false;
 };
 struct WriteResult {
   Outcome outcome;  // kCompleted (the echo matched), kFailed (it differed), kNoAnswer, ...
+  bool silence = false;
 };
 struct ResetResult {
   Outcome outcome;         // kCompleted also when nobody answered: a resetting module may not
   bool confirmed = false;  // the module answered the reset
+  bool silence = false;
 };
 
 // kStarted, or why the exchange did not start; `done` runs only after kStarted.

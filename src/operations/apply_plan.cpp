@@ -109,7 +109,7 @@ class PlanRun : public BatchClient {
     m.report.before = before;
     m.report.planned = planned;
     m.report.changed = ChangedFields(before, planned);
-    if (m.entry->ip || m.entry->mask) {
+    if (m.entry->changes.ip || m.entry->changes.mask) {
       const ModuleParams p = DecodeBlock(planned);
       m.report.addressProblem = CheckHostAddress(p.moduleIp, p.subnetMask);
       if (m.report.addressProblem != AddressProblem::kNone) {

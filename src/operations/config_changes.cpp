@@ -5,40 +5,69 @@
 namespace nw {
 namespace {
 
-constexpr std::size_t At(std::size_t packetOffset) { return packetOffset - offset::kBody; }
-
-void PutAddress(ParamsBlock& b, std::size_t packetOffset, std::uint32_t address) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    b[At(packetOffset) + i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
+void PutNumber(ParamsBlock& b, const FieldSpec& spec, std::uint32_t value) {
+  for (std::size_t i = 0; i < spec.size; ++i) {
+    const std::size_t shift = spec.kind == FieldKind::kPort ? 8 * i : 8 * (spec.size - 1 - i);
+    b[spec.at + i] = static_cast<std::uint8_t>(value >> shift);
   }
 }
 
-void PutPort(ParamsBlock& b, std::size_t packetOffset, std::uint16_t port) {
-  b[At(packetOffset)] = static_cast<std::uint8_t>(port & 0xFF);
-  b[At(packetOffset) + 1] = static_cast<std::uint8_t>(port >> 8);
+// The name the block holds: its bytes up to the first NUL.
+std::string NameIn(const ParamsBlock& b, const FieldSpec& spec) {
+  const auto first = b.begin() + spec.at;
+  return std::string(first, std::find(first, first + spec.size, 0));
 }
 
-// The name the block holds: its bytes up to the first NUL.
-std::string NameIn(const ParamsBlock& b) {
-  const auto first = b.begin() + At(offset::kName);
-  return std::string(first, std::find(first, first + kNameSize, 0));
+template <typename T>
+std::optional<std::uint32_t> Widened(const std::optional<T>& value) {
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace
 
-void ApplyChanges(const ConfigChanges& c, ParamsBlock& b) {
-  if (c.name && *c.name != NameIn(b)) {
-    const auto name = b.begin() + At(offset::kName);
-    std::fill_n(name, kNameSize, 0);
-    std::copy_n(c.name->begin(), std::min(c.name->size(), kNameSize), name);
+bool GivesField(const ConfigChanges& c, ModuleField field) {
+  return field == ModuleField::kName ? c.name.has_value() : GivenNumber(c, field).has_value();
+}
+
+std::optional<std::uint32_t> GivenNumber(const ConfigChanges& c, ModuleField field) {
+  switch (field) {
+    case ModuleField::kName:
+      return std::nullopt;
+    case ModuleField::kMode:
+      return Widened(c.mode);
+    case ModuleField::kIp:
+      return c.ip;
+    case ModuleField::kMask:
+      return c.mask;
+    case ModuleField::kGateway:
+      return c.gateway;
+    case ModuleField::kPort:
+      return Widened(c.port);
+    case ModuleField::kTargetIp:
+      return c.targetIp;
+    case ModuleField::kTargetPort:
+      return Widened(c.targetPort);
   }
-  if (c.mode) b[At(offset::kWorkMode)] = WorkModeByte(*c.mode);
-  if (c.ip) PutAddress(b, offset::kModuleIp, *c.ip);
-  if (c.mask) PutAddress(b, offset::kSubnetMask, *c.mask);
-  if (c.gateway) PutAddress(b, offset::kGateway, *c.gateway);
-  if (c.port) PutPort(b, offset::kModulePort, *c.port);
-  if (c.targetIp) PutAddress(b, offset::kTargetIp, *c.targetIp);
-  if (c.targetPort) PutPort(b, offset::kTargetPort, *c.targetPort);
+  return std::nullopt;
+}
+
+void ApplyChanges(const ConfigChanges& c, ParamsBlock& b) {
+  for (const FieldSpec& spec : kModuleFields) {
+    if (spec.kind == FieldKind::kText) {
+      if (!c.name || *c.name == NameIn(b, spec)) continue;
+      std::fill_n(b.begin() + spec.at, spec.size, 0);
+      std::copy_n(c.name->begin(), std::min(c.name->size(), spec.size), b.begin() + spec.at);
+      continue;
+    }
+    const std::optional<std::uint32_t> value = GivenNumber(c, spec.field);
+    if (!value) continue;
+    if (spec.kind == FieldKind::kWorkMode) {
+      b[spec.at] = WorkModeToByte(static_cast<int>(*value));
+    } else {
+      PutNumber(b, spec, *value);
+    }
+  }
 }
 
 }  // namespace nw

@@ -15,6 +15,7 @@ namespace nw {
 struct AdapterSubnet {
   std::uint32_t ip = 0;
   std::uint32_t mask = 0;
+  bool operator==(const AdapterSubnet&) const = default;
 };
 
 struct ModuleConflicts {

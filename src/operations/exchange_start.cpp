@@ -2,7 +2,7 @@
 
 namespace nw {
 
-bool CheckCommPorts(ExchangeContext& c, std::uint32_t devicePort, std::uint32_t localPort) {
+bool StoreCommPorts(ExchangeContext& c, std::uint32_t devicePort, std::uint32_t localPort) {
   c.devicePort = static_cast<std::uint16_t>(devicePort & 0xFFFF);
   c.localPort = static_cast<std::uint16_t>(localPort & 0xFFFF);
   return c.devicePort != 0 && c.localPort != 0;

@@ -10,7 +10,7 @@
 namespace nw {
 
 // Stores both communication ports (their low 16 bits). False when either is zero.
-bool CheckCommPorts(ExchangeContext& context, std::uint32_t devicePort, std::uint32_t localPort);
+bool StoreCommPorts(ExchangeContext& context, std::uint32_t devicePort, std::uint32_t localPort);
 
 // Opens the socket, takes the request and starts the worker: kStarted, or why not (busy, socket,
 // bind or thread error). On failure nothing runs and the client is never called.

@@ -14,7 +14,8 @@ namespace nw {
 
 // The block's fields as values (the work mode as the module's rule reads it: 3 for 3 and above).
 ModuleParams DecodeBlock(const ParamsBlock& block);
-std::uint8_t WorkModeByte(const ParamsBlock& block);
+// The work-mode byte as the block holds it (any value).
+std::uint8_t WorkModeByteIn(const ParamsBlock& block);
 
 // The block with the entry's given fields put in. A given name equal to the name the block holds
 // leaves the 21 name bytes as they were (bytes after its NUL included).

@@ -5,18 +5,16 @@
 namespace nw {
 namespace {
 
-constexpr std::array<const char*, 8> kKeys = {"name",    "mode", "ip",        "mask",
-                                              "gateway", "port", "target_ip", "target_port"};
-
-void CheckValues(const PlanEntry& e, std::vector<PlanProblem>& problems) {
+void CheckValues(const PlanEntry& entry, std::vector<PlanProblem>& problems) {
+  const ConfigChanges& e = entry.changes;
   const auto add = [&](PlanProblemKind kind, PlanField field) {
-    problems.push_back({e.line, kind, field, 0});
+    problems.push_back({entry.line, kind, field, 0});
   };
   if (e.name && e.name->size() > kNameSize) add(PlanProblemKind::kNameTooLong, PlanField::kName);
   if (e.name && e.name->find('\0') != std::string::npos) {
     add(PlanProblemKind::kNameHasNul, PlanField::kName);
   }
-  if (e.mode && *e.mode > 3) add(PlanProblemKind::kModeOutOfRange, PlanField::kMode);
+  if (e.mode && !IsWorkModeIndex(*e.mode)) add(PlanProblemKind::kModeOutOfRange, PlanField::kMode);
   if (e.mask && !IsContiguousMask(*e.mask)) add(PlanProblemKind::kBadMask, PlanField::kMask);
   if (e.ip && e.mask) {
     switch (CheckHostAddress(*e.ip, *e.mask)) {
@@ -42,36 +40,9 @@ void CheckTwice(std::map<Key, int>& seen, const Key& key, const PlanEntry& e, Pl
 
 }  // namespace
 
-const char* PlanFieldKey(PlanField field) { return kKeys[static_cast<std::size_t>(field)]; }
+const char* PlanFieldKey(PlanField field) { return SpecOf(field).key.data(); }
 
-std::optional<PlanField> PlanFieldFromKey(std::string_view key) {
-  for (PlanField f : kPlanFields) {
-    if (key == PlanFieldKey(f)) return f;
-  }
-  return std::nullopt;
-}
-
-bool PlanEntry::Gives(PlanField field) const {
-  switch (field) {
-    case PlanField::kName:
-      return name.has_value();
-    case PlanField::kMode:
-      return mode.has_value();
-    case PlanField::kIp:
-      return ip.has_value();
-    case PlanField::kMask:
-      return mask.has_value();
-    case PlanField::kGateway:
-      return gateway.has_value();
-    case PlanField::kPort:
-      return port.has_value();
-    case PlanField::kTargetIp:
-      return targetIp.has_value();
-    case PlanField::kTargetPort:
-      return targetPort.has_value();
-  }
-  return false;
-}
+std::optional<PlanField> PlanFieldFromKey(std::string_view key) { return FieldFromKey(key); }
 
 std::vector<PlanProblem> CheckPlan(const Plan& plan) {
   std::vector<PlanProblem> problems;
@@ -80,7 +51,8 @@ std::vector<PlanProblem> CheckPlan(const Plan& plan) {
   std::map<std::uint32_t, int> ips;
   for (const PlanEntry& e : plan.entries) {
     CheckTwice(macs, e.mac, e, PlanProblemKind::kMacTwice, std::nullopt, problems);
-    if (e.ip) CheckTwice(ips, *e.ip, e, PlanProblemKind::kIpTwice, PlanField::kIp, problems);
+    if (e.changes.ip)
+      CheckTwice(ips, *e.changes.ip, e, PlanProblemKind::kIpTwice, PlanField::kIp, problems);
     CheckValues(e, problems);
   }
   return problems;

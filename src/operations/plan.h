@@ -8,44 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "config_changes.h"
 #include "ipv4_subnet.h"
 #include "protocol/packet.h"
 
 namespace nw {
 
-enum class PlanField : std::uint8_t {
-  kName,
-  kMode,
-  kIp,
-  kMask,
-  kGateway,
-  kPort,
-  kTargetIp,
-  kTargetPort,
-};
+// The fields a plan may give: those of the field table.
+using PlanField = ModuleField;
 
-inline constexpr std::array<PlanField, 8> kPlanFields = {
-    PlanField::kName,    PlanField::kMode, PlanField::kIp,       PlanField::kMask,
-    PlanField::kGateway, PlanField::kPort, PlanField::kTargetIp, PlanField::kTargetPort};
+inline constexpr std::array<PlanField, kModuleFields.size()> kPlanFields = [] {
+  std::array<PlanField, kModuleFields.size()> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = kModuleFields[i].field;
+  return fields;
+}();
 
-// The field's key in plan files and in output: name, mode, ip, mask, gateway, port, target_ip,
-// target_port.
+// The field's key in plan files and in output (the field table's).
 const char* PlanFieldKey(PlanField field);
 std::optional<PlanField> PlanFieldFromKey(std::string_view key);
 
 struct PlanEntry {
   MacAddress mac{};
-  std::optional<std::string> name;   // module bytes in the module code page, at most 21
-  std::optional<std::uint8_t> mode;  // 0-3
-  std::optional<std::uint32_t> ip;
-  std::optional<std::uint32_t> mask;
-  std::optional<std::uint32_t> gateway;
-  std::optional<std::uint16_t> port;
-  std::optional<std::uint32_t> targetIp;
-  std::optional<std::uint16_t> targetPort;
-  int line = 0;  // where the entry starts in its file (1-based); 0 when it has no file
+  ConfigChanges changes{};  // only the fields to change
+  int line = 0;             // where the entry starts in its file (1-based); 0 when it has no file
 
-  bool Gives(PlanField field) const;
+  bool Gives(PlanField field) const { return GivesField(changes, field); }
   bool operator==(const PlanEntry&) const = default;
 };
 

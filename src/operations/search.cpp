@@ -45,6 +45,10 @@ int OnSearchReply(const ModulePacket& /*request*/, const ModulePacket& reply,
   return REPLY_DONE;
 }
 
+bool SearchEndedInSilence(const Outcome& outcome) {
+  return outcome.code == OutcomeCode::kCompleted || outcome.code == OutcomeCode::kNoAnswer;
+}
+
 Outcome StartSearch(ExchangeContext& context, SearchEvents events) {
   return BeginExchange(context, BuildRequest(CMD_SEARCH),
                        std::make_unique<SearchClient>(std::move(events)));

@@ -12,8 +12,8 @@ namespace nw {
 // One search answer, as received: the texts are the module's bytes.
 struct FoundModule {
   MacAddress mac{};
-  std::string ip;
-  std::string name;
+  std::string ip{};
+  std::string name{};
   bool operator==(const FoundModule&) const = default;
 };
 
@@ -28,6 +28,9 @@ struct SearchEvents {
   std::function<void(std::vector<FoundModule>&&)> found;
   std::function<void(const Outcome&)> done;
 };
+
+// A search always ends by silence unless the socket failed: whether `outcome` (from `done`) did.
+bool SearchEndedInSilence(const Outcome& outcome);
 
 // Broadcasts the search: kStarted, or why it did not start.
 Outcome StartSearch(ExchangeContext& context, SearchEvents events);

@@ -93,7 +93,7 @@ int WorkModeFromByte(std::uint8_t byte) { return byte <= 2 ? byte : 3; }
 
 bool IsWorkModeIndex(int index) { return index >= 0 && index <= 3; }
 
-std::uint8_t WorkModeByte(int index) {
+std::uint8_t WorkModeToByte(int index) {
   return IsWorkModeIndex(index) ? static_cast<std::uint8_t>(index) : kNoWorkMode;
 }
 
@@ -102,7 +102,7 @@ void EncodeModuleParams(const ModuleParams& params, ModulePacket& p) {
   std::copy_n(params.name.begin(), std::min(params.name.size(), kNameSize),
               p.bytes.begin() + offset::kName);
   // Written after the name, so a full 21-byte name has no NUL inside the block.
-  p.bytes[offset::kWorkMode] = WorkModeByte(params.workMode);
+  p.bytes[offset::kWorkMode] = WorkModeToByte(params.workMode);
   PutAddress(p, offset::kModuleIp, params.moduleIp);
   PutAddress(p, offset::kSubnetMask, params.subnetMask);
   PutAddress(p, offset::kGateway, params.gateway);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "module_fields.h"
+
 namespace nw {
 
 inline constexpr std::size_t kPacketSize = 280;
@@ -27,19 +29,20 @@ inline constexpr std::size_t kCommand = 16;
 inline constexpr std::size_t kMac = 17;
 inline constexpr std::size_t kLength = 23;
 inline constexpr std::size_t kBody = 24;
-inline constexpr std::size_t kName = 24;
-inline constexpr std::size_t kWorkMode = 45;
-inline constexpr std::size_t kModuleIp = 46;
-inline constexpr std::size_t kSubnetMask = 50;
-inline constexpr std::size_t kGateway = 54;
-inline constexpr std::size_t kModulePort = 58;
-inline constexpr std::size_t kTargetIp = 60;
-inline constexpr std::size_t kTargetPort = 64;
+// The parameter block's fields, where the field table puts them.
+inline constexpr std::size_t kName = kBody + SpecOf(ModuleField::kName).at;
+inline constexpr std::size_t kWorkMode = kBody + SpecOf(ModuleField::kMode).at;
+inline constexpr std::size_t kModuleIp = kBody + SpecOf(ModuleField::kIp).at;
+inline constexpr std::size_t kSubnetMask = kBody + SpecOf(ModuleField::kMask).at;
+inline constexpr std::size_t kGateway = kBody + SpecOf(ModuleField::kGateway).at;
+inline constexpr std::size_t kModulePort = kBody + SpecOf(ModuleField::kPort).at;
+inline constexpr std::size_t kTargetIp = kBody + SpecOf(ModuleField::kTargetIp).at;
+inline constexpr std::size_t kTargetPort = kBody + SpecOf(ModuleField::kTargetPort).at;
 }  // namespace offset
 
 inline constexpr std::size_t kMagicFieldSize = 16;
 inline constexpr std::size_t kParamsSize = 42;
-inline constexpr std::size_t kNameSize = 21;
+inline constexpr std::size_t kNameSize = SpecOf(ModuleField::kName).size;
 inline constexpr std::uint8_t kNoWorkMode = 0xFF;
 
 using MacAddress = std::array<std::uint8_t, 6>;
@@ -77,7 +80,7 @@ struct ModuleParams {
 // ("UDP_Client") otherwise; a form index 0-3 is sent as it is and anything else (no selection) as
 // 0xFF.
 int WorkModeFromByte(std::uint8_t byte);
-std::uint8_t WorkModeByte(int index);
+std::uint8_t WorkModeToByte(int index);
 bool IsWorkModeIndex(int index);
 
 inline constexpr const char* kWorkModeNames[4] = {"TCP_Server", "TCP_Client", "UDP_Server",

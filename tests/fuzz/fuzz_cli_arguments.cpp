@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "arguments.h"
-#include "json_text.h"
+#include "report/value_text.h"
+#include "report/json_text.h"
 #include "protocol/packet.h"
 #include "terminal_text.h"
 
@@ -21,6 +21,7 @@ void Check(bool ok) {
 
 void Readers(std::string_view text) {
   using namespace nw::cli;
+  using namespace nw;
   if (const auto mac = ParseMacArgument(text)) {
     Check(ParseMacArgument(nw::FormatMacText(*mac)) == mac);
   }
@@ -66,7 +67,7 @@ void Texts(std::string_view text) {
   } catch (const nlohmann::json::exception&) {
     return;  // not UTF-8: the command line quotes only decoded text
   }
-  Check(nw::cli::JsonQuoted(text) == library);
+  Check(nw::JsonQuoted(text) == library);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "http_types.h"
-#include "report_adapter.h"
+#include "request_bodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -13,7 +13,7 @@
 #include "host/adapters.h"
 #include "namespace_link.h"
 #include "operations/conflicts.h"
-#include "plan_session.h"
+#include "operations/segment_session.h"
 
 namespace nw::itest {
 namespace {
@@ -168,7 +168,9 @@ const std::vector<PlanCase> kCases = {
            Mac(2) + R"(","line":3,"outcome":"no_answer","written":false,"changes":{}}])",
        "",
        1,
-       kNewIps}}},
+       kNewIps},
+      // The document ends with a word of the one outcome list.
+      {{"apply", "{plan}", "--json"}, 1, {}, R"(,"outcome":"failed"})", "", 0, kNewIps}}},
     {"BackupIsAPlanThatRestores",
      {"--modules", "3"},
      {{{"backup", "{dir}/saved.json"},
@@ -331,21 +333,25 @@ TEST_P(SharedIpTest, ModulesSharingAnIpAreFlaggedAfterTheSearch) {
   const RunResult r = rig.RunCli(share, port);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
-  cli::GlobalOptions options;
-  options.adapter = rig.hostInterface();
+  const AdapterChoice choice = ChooseAdapter(rig.hostInterface());
+  ASSERT_TRUE(choice.adapter.has_value());
+  SessionOptions options;
+  options.adapter = *choice.adapter;
   options.devicePort = static_cast<std::uint16_t>(std::stoi(port));
   options.localPort = FreePort();
-  options.timeoutMs = 200;
-  const cli::SearchResult found = cli::FindModules(options);
-  ASSERT_EQ(found.modules.size(), 3u) << found.status;
+  options.receiveTimeout = std::chrono::milliseconds(200);
+  SegmentSession session(options);
+  const SearchReport found = session.Search();
+  ASSERT_EQ(found.modules.size(), 3u) << OutcomeName(found.ending.outcome.code);
   std::optional<AdapterSubnet> subnet;
   const auto adapters = ListNetworkAdapters();
   ASSERT_TRUE(adapters.has_value());
   for (const NetworkAdapter& a : *adapters) {
-    if (a.device == options.adapter) subnet = AdapterSubnetOf(a.ip, a.mask);
+    if (a.device == rig.hostInterface()) subnet = AdapterSubnetOf(a.ip, a.mask);
   }
   ASSERT_TRUE(subnet.has_value());
-  const std::vector<ModuleConflicts> flags = FindConflicts(found.modules, subnet);
+  EXPECT_EQ(found.subnet, subnet) << "the session finds conflicts with the adapter's own subnet";
+  const std::vector<ModuleConflicts>& flags = found.conflicts;
   int sharing = 0;
   for (std::size_t i = 0; i < flags.size(); ++i) {
     const bool shares = found.modules[i].ip == ModuleIp(1);

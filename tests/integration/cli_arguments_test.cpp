@@ -1,7 +1,7 @@
 // The command-line tool's readers of typed values, as tables.
 #include <gtest/gtest.h>
 
-#include "arguments.h"
+#include "report/value_text.h"
 #include "commands.h"
 
 namespace nw::cli {

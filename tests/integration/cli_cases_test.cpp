@@ -170,9 +170,22 @@ const std::vector<CliCase> kCases = {
     {"WriteAnsweredWithAlteredEcho",
      {"--fault", "bad-echo"},
      {{{"set", Mac(1), "--name", "X"}, 1, {kReadOk, kWriteFailed}},
-      {{"--json", "set", Mac(1), "--name", "X"},
+      // The module took the first block despite its echo: a second name, so it is written again.
+      {{"--json", "set", Mac(1), "--name", "Y"},
        1,
        {R"({"status":"Operation status:Configuration failed","outcome":"failed"})"}}}},
+    // `set` is checked like a plan line before anything is sent.
+    {"SetRefusesAHostAddressThatIsNone",
+     {"--modules", "1"},
+     {{{"set", Mac(1), "--ip", "10.0.0.255", "--mask", "255.255.255.0"},
+       2,
+       {},
+       "broadcast address"},
+      {{"set", Mac(1), "--ip", "10.0.0.0", "--mask", "255.255.255.0"}, 2, {}, "network address"},
+      {{"set", Mac(1), "--mask", "255.0.255.0"}, 2, {}, "not a subnet mask"},
+      // Without a mask the module's own (255.255.255.0) decides, once it has been read.
+      {{"set", Mac(1), "--ip", "192.168.1.255"}, 1, {kReadOk, kPrefix}, "broadcast address"},
+      {{"get", Mac(1)}, 0, Join({kReadOk}, Config::Of(1).Printed())}}},
     {"SilentModuleOnGet",
      {"--modules", "2", "--fault", "2:silent"},
      {{{"get", Mac(2)}, 1, {kPrefix}, "no module with MAC " + Mac(2) + " answered"},

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_text.h"
+#include "report/json_text.h"
 #include "terminal_text.h"
 
 namespace nw::cli {

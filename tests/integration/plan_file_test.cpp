@@ -1,10 +1,10 @@
 // Plan files: CSV and JSON read back what was written, and every bad file names its line.
-#include "plan_file.h"
+#include "report/plan_file.h"
 
 #include <gtest/gtest.h>
 
-#include "csv.h"
-#include "plan_output.h"
+#include "report/csv.h"
+#include "report/plan_output.h"
 
 namespace nw::cli {
 namespace {
@@ -28,15 +28,16 @@ std::vector<PlanEntry> Awkward(bool chinese) {
                                          std::string(21, 'x'), "back\\slash", "=1+2"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     PlanEntry e = Entry(static_cast<std::uint8_t>(i));
-    e.name = names[i];
+    e.changes.name = names[i];
     if (i % 2 == 0) {
-      e.mode = static_cast<std::uint8_t>(i % 4);
-      e.ip = Ip(10, 0, 0, static_cast<std::uint32_t>(i + 1));
-      e.mask = Ip(255, 255, 255, 0);
-      e.gateway = Ip(10, 0, 0, 254);
-      e.port = static_cast<std::uint16_t>(i == 0 ? 0 : 65535);
-      e.targetIp = Ip(172, 16, 0, 9);
-      e.targetPort = 9000;
+      e.changes = {.name = names[i],
+                   .mode = static_cast<int>(i % 4),
+                   .ip = Ip(10, 0, 0, static_cast<std::uint32_t>(i + 1)),
+                   .mask = Ip(255, 255, 255, 0),
+                   .gateway = Ip(10, 0, 0, 254),
+                   .port = static_cast<std::uint16_t>(i == 0 ? 0 : 65535),
+                   .targetIp = Ip(172, 16, 0, 9),
+                   .targetPort = 9000};
     }
     entries.push_back(e);
   }
@@ -92,9 +93,9 @@ TEST(PlanFileTest, EmptyCellsAndNullKeepTheModulesValues) {
     ASSERT_TRUE(p->errors.empty());
     ASSERT_EQ(p->plan.entries.size(), 1u);
     const PlanEntry& e = p->plan.entries[0];
-    EXPECT_FALSE(e.name.has_value());
-    EXPECT_FALSE(e.port.has_value());
-    EXPECT_EQ(e.ip, Ip(10, 0, 0, 1));
+    EXPECT_FALSE(e.changes.name.has_value());
+    EXPECT_FALSE(e.changes.port.has_value());
+    EXPECT_EQ(e.changes.ip, Ip(10, 0, 0, 1));
   }
 }
 

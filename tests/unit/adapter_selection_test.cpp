@@ -24,7 +24,7 @@ class AdapterSelectionTest : public ::testing::Test {
 
 TEST_F(AdapterSelectionTest, EntriesAreNumberedInThePlatformOrderAndTheFirstIsChosen) {
   std::vector<std::string> entries;
-  EXPECT_EQ(EnumerateAdapters(context, 0, &entries, lister), 0);
+  EXPECT_EQ(ListAdaptersAndChoose(context, 0, &entries, lister), 0);
   EXPECT_EQ(entries, (std::vector<std::string>{"1.lo (127.0.0.1)", "2.eth7 (10.1.0.5)",
                                                "3.veth9 (0.0.0.0)"}));
   EXPECT_EQ(context.adapter.ip, "127.0.0.1");
@@ -62,7 +62,7 @@ TEST_F(AdapterSelectionTest, ChangingTheSelectionClosesTheOpenSocket) {
 TEST_F(AdapterSelectionTest, NoListFromThePlatform) {
   std::vector<std::string> entries;
   AdapterLister failing = [] { return std::optional<std::vector<NetworkAdapter>>(); };
-  EXPECT_EQ(EnumerateAdapters(context, 0, &entries, failing), -1);
+  EXPECT_EQ(ListAdaptersAndChoose(context, 0, &entries, failing), -1);
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(context.adapter.ip, "");
 }

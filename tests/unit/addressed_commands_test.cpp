@@ -43,7 +43,7 @@ class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     context.adapter = test::LoopbackAdapter();
-    ASSERT_TRUE(CheckCommPorts(context, peer.port(), localPort));
+    ASSERT_TRUE(StoreCommPorts(context, peer.port(), localPort));
   }
 
   // Plays the module for the request that went out, then runs the queue until `ended`.
@@ -76,7 +76,7 @@ TEST_F(OperationsTest, CommPortsAreTheLow16BitsAndNeitherMayBeZero) {
                {0x10000, 1, false, 0, 1},
                {0x10001, 0x1FFFF, true, 1, 0xFFFF}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckCommPorts(context, c.device, c.local), c.valid) << c.device << "/" << c.local;
+    EXPECT_EQ(StoreCommPorts(context, c.device, c.local), c.valid) << c.device << "/" << c.local;
     EXPECT_EQ(context.devicePort, c.devicePort);
     EXPECT_EQ(context.localPort, c.localPort);
   }

@@ -6,6 +6,12 @@
 
 #include "support/fake_modules.h"
 
+// GCC 12 takes the empty name of a designated initialiser in these case tables for an
+// uninitialised std::optional<std::string> (a false positive of its flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace nw {
 namespace {
 
@@ -33,15 +39,13 @@ struct PipelineCase {
   const char* what;
   FakeBehaviour behaviour;
   std::uint8_t modeByte;
-  void (*give)(PlanEntry&);
+  ConfigChanges changes;  // what the plan gives
   ApplyOptions options;
   ApplyOutcome outcome;
   std::vector<std::uint8_t> commands;  // what the module heard, in order
   std::vector<PlanField> changed;
   bool holdsPlan;  // the module ends holding the planned block (else it keeps the one it had)
 };
-
-void Port1234(PlanEntry& e) { e.port = 1234; }
 
 std::vector<PipelineCase> Cases() {
   const ApplyOptions write{};
@@ -52,7 +56,7 @@ std::vector<PipelineCase> Cases() {
       {"port given, work-mode byte 0xFF kept",
        {},
        0xFF,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -61,7 +65,7 @@ std::vector<PipelineCase> Cases() {
       {"port given, work-mode byte 7 kept",
        {},
        7,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kSet,
        {R, W, R},
@@ -70,7 +74,7 @@ std::vector<PipelineCase> Cases() {
       {"already holds the plan",
        {},
        0,
-       [](PlanEntry& e) { e.name = "Pump"; },
+       {.name = "Pump"},
        write,
        ApplyOutcome::kUnchanged,
        {R},
@@ -79,7 +83,7 @@ std::vector<PipelineCase> Cases() {
       {"dry run writes nothing",
        {},
        0,
-       Port1234,
+       {.port = 1234},
        dry,
        ApplyOutcome::kWouldChange,
        {R},
@@ -88,7 +92,7 @@ std::vector<PipelineCase> Cases() {
       {"dry run of a module that holds the plan",
        {},
        0,
-       [](PlanEntry& e) { e.port = 8000; },
+       {.port = 8000},
        dry,
        ApplyOutcome::kUnchanged,
        {R},
@@ -97,7 +101,7 @@ std::vector<PipelineCase> Cases() {
       {"silent module",
        {.silent = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kNoAnswer,
        {R, R, R},
@@ -106,7 +110,7 @@ std::vector<PipelineCase> Cases() {
       {"read answered with length 40",
        {.readLength = 40},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -115,7 +119,7 @@ std::vector<PipelineCase> Cases() {
       {"read answer cut to 24 bytes",
        {.readSize = 24},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -124,7 +128,7 @@ std::vector<PipelineCase> Cases() {
       {"read answer one byte short of the block",
        {.readSize = 65},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kReadFailed,
        {R},
@@ -133,7 +137,7 @@ std::vector<PipelineCase> Cases() {
       {"echo differs",
        {.badEcho = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kWriteFailed,
        {R, W},
@@ -142,7 +146,7 @@ std::vector<PipelineCase> Cases() {
       {"read-back differs",
        {.keepsOtherBlock = true},
        0,
-       Port1234,
+       {.port = 1234},
        write,
        ApplyOutcome::kVerifyFailed,
        {R, W, R},
@@ -151,7 +155,7 @@ std::vector<PipelineCase> Cases() {
       {"broadcast address with the module's own mask",
        {},
        0,
-       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8) | 255u; },
+       {.ip = (192u << 24) | (168u << 16) | (1u << 8) | 255u},
        write,
        ApplyOutcome::kAddressRefused,
        {R},
@@ -160,7 +164,7 @@ std::vector<PipelineCase> Cases() {
       {"network address with the module's own mask",
        {},
        0,
-       [](PlanEntry& e) { e.ip = (192u << 24) | (168u << 16) | (1u << 8); },
+       {.ip = (192u << 24) | (168u << 16) | (1u << 8)},
        dry,
        ApplyOutcome::kAddressRefused,
        {R},
@@ -169,7 +173,7 @@ std::vector<PipelineCase> Cases() {
       {"reset after a verified write",
        {},
        0,
-       Port1234,
+       {.port = 1234},
        reset,
        ApplyOutcome::kSet,
        {R, W, R, X},
@@ -178,21 +182,13 @@ std::vector<PipelineCase> Cases() {
       {"reset nobody answers is sent once",
        {.resetSilent = true},
        0,
-       Port1234,
+       {.port = 1234},
        reset,
        ApplyOutcome::kResetUnconfirmed,
        {R, W, R, X},
        port,
        true},
-      {"no reset without a write",
-       {},
-       0,
-       [](PlanEntry&) {},
-       reset,
-       ApplyOutcome::kUnchanged,
-       {R},
-       {},
-       false},
+      {"no reset without a write", {}, 0, {}, reset, ApplyOutcome::kUnchanged, {R}, {}, false},
   };
 }
 
@@ -210,10 +206,7 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
   settings.attemptTimeout = 100ms;
   BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
   ASSERT_FALSE(batch.Open().has_value());
-  PlanEntry entry;
-  entry.mac = kMac;
-  entry.line = 2;
-  c.give(entry);
+  const PlanEntry entry{.mac = kMac, .changes = c.changes, .line = 2};
   std::vector<ModuleReport> streamed;
   const std::atomic<bool> stop{false};
   const ApplyResult result = ApplyPlan(
@@ -269,9 +262,7 @@ TEST(PipelineRetryTest, LostEchoIsSentAgainUnchanged) {
   settings.attemptTimeout = 100ms;
   BatchExchange batch({test::LoopbackAdapter(), modules.replyPort(), modules.port()}, settings);
   ASSERT_FALSE(batch.Open().has_value());
-  PlanEntry entry;
-  entry.mac = kMac;
-  entry.targetIp = 0x0A000001;
+  const PlanEntry entry{.mac = kMac, .changes = {.targetIp = 0x0A000001}};
   const std::atomic<bool> stop{false};
   const ApplyResult result = ApplyPlan(batch, Plan{{entry}}, {}, nullptr, stop);
   modules.Stop();
@@ -289,12 +280,9 @@ TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
   for (std::uint8_t i = 1; i <= 40; ++i) {
     const MacAddress mac{2, 0, 0, 0, 0, i};
     modules.Add(mac, ModuleBlock(), {.silent = i == 17});
-    PlanEntry e;
-    e.mac = mac;
-    e.line = i + 1;
-    e.ip = (10u << 24) | i;
-    e.name = "M" + std::to_string(i);
-    plan.entries.push_back(e);
+    plan.entries.push_back({.mac = mac,
+                            .changes = {.name = "M" + std::to_string(i), .ip = (10u << 24) | i},
+                            .line = i + 1});
   }
   modules.Start();
   BatchSettings settings;
@@ -317,8 +305,8 @@ TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
     }
     EXPECT_EQ(r.outcome, ApplyOutcome::kSet) << FormatMacText(e.mac);
     const ModuleParams p = DecodeBlock(modules.BlockOf(e.mac));
-    EXPECT_EQ(p.moduleIp, *e.ip);
-    EXPECT_EQ(p.name, *e.name);
+    EXPECT_EQ(p.moduleIp, *e.changes.ip);
+    EXPECT_EQ(p.name, *e.changes.name);
   }
 }
 

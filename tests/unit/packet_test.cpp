@@ -107,7 +107,7 @@ TEST(PacketTest, WorkModeRule) {
   } toByte[] = {{0, 0, true},      {1, 1, true},     {2, 2, true},       {3, 3, true},
                 {-1, 0xFF, false}, {4, 0xFF, false}, {255, 0xFF, false}, {-256, 0xFF, false}};
   for (const auto& c : toByte) {
-    EXPECT_EQ(WorkModeByte(c.index), c.sent) << c.index;
+    EXPECT_EQ(WorkModeToByte(c.index), c.sent) << c.index;
     EXPECT_EQ(IsWorkModeIndex(c.index), c.isIndex) << c.index;
   }
 }

@@ -5,6 +5,12 @@
 
 #include "operations/params_block.h"
 
+// GCC 12 takes the empty name of a designated initialiser in these case tables for an
+// uninitialised std::optional<std::string> (a false positive of its flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace nw {
 namespace {
 
@@ -12,11 +18,8 @@ constexpr std::uint32_t Ip(std::uint32_t a, std::uint32_t b, std::uint32_t c, st
   return (a << 24) | (b << 16) | (c << 8) | d;
 }
 
-PlanEntry Entry(std::uint8_t macLast, int line) {
-  PlanEntry e;
-  e.mac = {2, 0, 0, 0, 0, macLast};
-  e.line = line;
-  return e;
+PlanEntry Entry(std::uint8_t macLast, int line, ConfigChanges changes = {}) {
+  return {.mac = {2, 0, 0, 0, 0, macLast}, .changes = std::move(changes), .line = line};
 }
 
 struct PlanCase {
@@ -26,32 +29,21 @@ struct PlanCase {
 };
 
 std::vector<PlanCase> PlanCases() {
-  PlanEntry withIp = Entry(1, 2);
-  withIp.ip = Ip(10, 0, 0, 5);
-  PlanEntry sameIp = Entry(2, 3);
-  sameIp.ip = Ip(10, 0, 0, 5);
-  PlanEntry network = Entry(3, 4);
-  network.ip = Ip(192, 168, 1, 0);
-  network.mask = Ip(255, 255, 255, 0);
-  PlanEntry broadcast = Entry(4, 5);
-  broadcast.ip = Ip(172, 16, 255, 255);
-  broadcast.mask = Ip(255, 255, 0, 0);
-  PlanEntry badMask = Entry(5, 6);
-  badMask.mask = Ip(255, 0, 255, 0);
-  PlanEntry longName = Entry(6, 7);
-  longName.name = std::string(22, 'n');
-  PlanEntry nul = Entry(7, 8);
-  nul.name = std::string("a\0b", 3);
-  PlanEntry mode = Entry(8, 9);
-  mode.mode = 4;
-  PlanEntry slash31 = Entry(9, 10);
-  slash31.ip = Ip(10, 1, 1, 0);
-  slash31.mask = Ip(255, 255, 255, 254);
-  PlanEntry good = Entry(10, 11);
-  good.ip = Ip(192, 168, 1, 1);
-  good.mask = Ip(255, 255, 255, 0);
-  good.name = std::string(21, 'x');
-  good.mode = 3;
+  const PlanEntry withIp = Entry(1, 2, {.ip = Ip(10, 0, 0, 5)});
+  const PlanEntry sameIp = Entry(2, 3, {.ip = Ip(10, 0, 0, 5)});
+  const PlanEntry network = Entry(3, 4, {.ip = Ip(192, 168, 1, 0), .mask = Ip(255, 255, 255, 0)});
+  const PlanEntry broadcast =
+      Entry(4, 5, {.ip = Ip(172, 16, 255, 255), .mask = Ip(255, 255, 0, 0)});
+  const PlanEntry badMask = Entry(5, 6, {.mask = Ip(255, 0, 255, 0)});
+  const PlanEntry longName = Entry(6, 7, {.name = std::string(22, 'n')});
+  const PlanEntry nul = Entry(7, 8, {.name = std::string("a\0b", 3)});
+  const PlanEntry mode = Entry(8, 9, {.mode = 4});
+  const PlanEntry slash31 = Entry(9, 10, {.ip = Ip(10, 1, 1, 0), .mask = Ip(255, 255, 255, 254)});
+  const PlanEntry good = Entry(10, 11,
+                               {.name = std::string(21, 'x'),
+                                .mode = 3,
+                                .ip = Ip(192, 168, 1, 1),
+                                .mask = Ip(255, 255, 255, 0)});
   using K = PlanProblemKind;
   using F = PlanField;
   return {
@@ -157,28 +149,24 @@ TEST(ParamsBlockTest, FieldsNotGivenKeepTheirBytes) {
   struct Case {
     const char* what;
     std::uint8_t modeByte;
-    void (*give)(PlanEntry&);
+    ConfigChanges changes;
     std::vector<PlanField> changed;
   };
   const Case cases[] = {
-      {"port only, mode byte 0xFF", 0xFF, [](PlanEntry& e) { e.port = 1234; }, {PlanField::kPort}},
-      {"port only, mode byte 7", 7, [](PlanEntry& e) { e.port = 1234; }, {PlanField::kPort}},
-      {"nothing given", 0xFF, [](PlanEntry&) {}, {}},
-      {"same name keeps the bytes after its NUL", 2, [](PlanEntry& e) { e.name = "Pump"; }, {}},
-      {"mode 3 over byte 7 is a change", 7, [](PlanEntry& e) { e.mode = 3; }, {PlanField::kMode}},
+      {"port only, mode byte 0xFF", 0xFF, {.port = 1234}, {PlanField::kPort}},
+      {"port only, mode byte 7", 7, {.port = 1234}, {PlanField::kPort}},
+      {"nothing given", 0xFF, {}, {}},
+      {"same name keeps the bytes after its NUL", 2, {.name = "Pump"}, {}},
+      {"mode 3 over byte 7 is a change", 7, {.mode = 3}, {PlanField::kMode}},
       {"ip and target port",
        0,
-       [](PlanEntry& e) {
-         e.ip = Ip(10, 0, 0, 9);
-         e.targetPort = 65535;
-       },
+       {.ip = Ip(10, 0, 0, 9), .targetPort = 65535},
        {PlanField::kIp, PlanField::kTargetPort}},
   };
   for (const Case& c : cases) {
     const ParamsBlock read = OddBlock(c.modeByte);
-    PlanEntry e;
-    c.give(e);
-    const ParamsBlock out = ApplyEntry(e, read);
+    const ConfigChanges& e = c.changes;
+    const ParamsBlock out = ApplyEntry({.changes = e}, read);
     EXPECT_EQ(ChangedFields(read, out), c.changed) << c.what;
     // Outside the changed fields every byte is the one read.
     for (std::size_t i = 0; i < kParamsSize; ++i) {
@@ -199,7 +187,7 @@ TEST(ParamsBlockTest, FieldsNotGivenKeepTheirBytes) {
       EXPECT_EQ(p.targetPort, *e.targetPort) << c.what;
     }
     if (e.mode) {
-      EXPECT_EQ(WorkModeByte(out), *e.mode) << c.what;
+      EXPECT_EQ(WorkModeByteIn(out), static_cast<std::uint8_t>(*e.mode)) << c.what;
     }
   }
 }
@@ -207,13 +195,13 @@ TEST(ParamsBlockTest, FieldsNotGivenKeepTheirBytes) {
 TEST(ParamsBlockTest, NewNameFillsTheFieldWithZeros) {
   const ParamsBlock read = OddBlock(1);
   PlanEntry e;
-  e.name = "AB";
+  e.changes.name = "AB";
   const ParamsBlock out = ApplyEntry(e, read);
   EXPECT_EQ(out[0], 'A');
   EXPECT_EQ(out[1], 'B');
   for (std::size_t i = 2; i < kNameSize; ++i) EXPECT_EQ(out[i], 0) << "byte " << i;
   EXPECT_TRUE(std::equal(out.begin() + kNameSize, out.end(), read.begin() + kNameSize));
-  e.name = std::string(21, 'Z');
+  e.changes.name = std::string(21, 'Z');
   const ParamsBlock full = ApplyEntry(e, read);
   EXPECT_EQ(full[20], 'Z');
   EXPECT_EQ(full[21], 1) << "a 21-byte name leaves the work-mode byte alone";

@@ -400,10 +400,11 @@
   }
 
   function watchEvent(data) {
-    if (!data.modules) { $("watch").checked = data.on; return; }
+    if (data.round === undefined) { $("watch").checked = data.on; return; }
+    if (!data.answered) return say(T(data.outcome));
     clearRows();
-    data.modules.forEach(addRow);
-    say(T("watchEvent", {a: data.appeared.length, g: data.gone.length, c: data.changed.length}));
+    data.present.forEach(addRow);
+    say(T("watchEvent", {a: data.appeared.length, g: data.disappeared.length, c: data.changed.length}));
   }
 
   // ---- events ----

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace nw::cli {
+namespace nw {
 
 std::string JsonQuoted(std::string_view utf8) {
   std::string out;
@@ -46,4 +46,4 @@ std::string JsonQuoted(std::string_view utf8) {
   return out;
 }
 
-}  // namespace nw::cli
+}  // namespace nw

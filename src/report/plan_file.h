@@ -10,7 +10,7 @@
 
 #include "operations/plan.h"
 
-namespace nw::cli {
+namespace nw {
 
 enum class PlanFormat { kCsv, kJson };
 
@@ -38,4 +38,4 @@ std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, 
 // What is wrong, as one sentence (the line is printed before it).
 std::string DescribeProblem(const PlanProblem& problem);
 
-}  // namespace nw::cli
+}  // namespace nw

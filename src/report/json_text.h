@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace nw::cli {
+namespace nw {
 
 // `utf8` must be valid UTF-8.
 std::string JsonQuoted(std::string_view utf8);
 
-}  // namespace nw::cli
+}  // namespace nw

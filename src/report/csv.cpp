@@ -1,6 +1,6 @@
 #include "csv.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -116,4 +116,4 @@ std::string CsvCell(std::string_view value) {
   return out;
 }
 
-}  // namespace nw::cli
+}  // namespace nw

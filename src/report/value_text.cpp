@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "value_text.h"
 
 #include <cctype>
 
@@ -6,7 +6,7 @@
 #include "protocol/codepage.h"
 #include "protocol/decimal.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 // One to maxDigits decimal digits as a number; nothing otherwise.
@@ -99,4 +99,4 @@ std::string ModuleNameProblem(std::string_view utf8, bool chinese) {
   return "holds a NUL character";
 }
 
-}  // namespace nw::cli
+}  // namespace nw

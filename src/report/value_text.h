@@ -8,7 +8,7 @@
 
 #include "protocol/packet.h"
 
-namespace nw::cli {
+namespace nw {
 
 // Six two-digit hex numbers joined by ':' or by '-' (one kind throughout), any case.
 std::optional<MacAddress> ParseMacArgument(std::string_view text);
@@ -37,4 +37,4 @@ std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, bool c
 // bytes, or it holds a NUL.
 std::string ModuleNameProblem(std::string_view utf8, bool chinese);
 
-}  // namespace nw::cli
+}  // namespace nw

@@ -4,7 +4,7 @@
 
 #include "protocol/codepage.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 std::string Hex(unsigned value, int digits) {
@@ -79,7 +79,7 @@ std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chine
     case PlanField::kName:
       return "\"" + ModuleBytesToUtf8(p.name, ModuleCodePage(chinese)) + "\"";
     case PlanField::kMode: {
-      const std::uint8_t mode = WorkModeByte(block);
+      const std::uint8_t mode = WorkModeByteIn(block);
       return mode <= 3 ? kWorkModeNames[mode] : "0x" + Hex(mode, 2);
     }
     case PlanField::kIp:
@@ -98,12 +98,7 @@ std::string FieldValueText(PlanField field, const ParamsBlock& block, bool chine
   return "";
 }
 
-std::string ReportLine(const ModuleReport& r, bool chinese) {
-  std::string line = FormatMacText(r.mac) + " " + ApplyOutcomeCode(r.outcome);
-  const std::string detail = Detail(r, chinese);
-  if (!detail.empty()) line += " " + VisibleText(detail);
-  return line;
-}
+std::string ReportDetail(const ModuleReport& r, bool chinese) { return Detail(r, chinese); }
 
 nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
   nlohmann::ordered_json module = {{"mac", FormatMacText(r.mac)},
@@ -127,4 +122,4 @@ nlohmann::ordered_json ReportJson(const ModuleReport& r, bool chinese) {
   return module;
 }
 
-}  // namespace nw::cli
+}  // namespace nw

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nw::cli {
+namespace nw {
 
 struct CsvRecord {
   int line = 0;  // where the record starts (1-based)
@@ -28,4 +28,4 @@ std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view text, CsvError& e
 // line end, or blanks at either end.
 std::string CsvCell(std::string_view value);
 
-}  // namespace nw::cli
+}  // namespace nw

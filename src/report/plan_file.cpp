@@ -5,11 +5,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "arguments.h"
+#include "value_text.h"
 #include "csv.h"
 #include "protocol/codepage.h"
 
-namespace nw::cli {
+namespace nw {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -42,20 +42,20 @@ class EntryReader {
       case PlanField::kName:
         return Name(text);
       case PlanField::kMode:
-        return Read(text, entry_.mode, ParseMode, "mode",
+        return Read(text, entry_.changes.mode, ParseWorkModeArgument, "mode",
                     "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
       case PlanField::kIp:
-        return Read(text, entry_.ip, ParseIpv4Argument, "ip", kAddress);
+        return Read(text, entry_.changes.ip, ParseIpv4Argument, "ip", kAddress);
       case PlanField::kMask:
-        return Read(text, entry_.mask, ParseIpv4Argument, "mask", kAddress);
+        return Read(text, entry_.changes.mask, ParseIpv4Argument, "mask", kAddress);
       case PlanField::kGateway:
-        return Read(text, entry_.gateway, ParseIpv4Argument, "gateway", kAddress);
+        return Read(text, entry_.changes.gateway, ParseIpv4Argument, "gateway", kAddress);
       case PlanField::kPort:
-        return Read(text, entry_.port, ParsePortArgument, "port", kPort);
+        return Read(text, entry_.changes.port, ParsePortArgument, "port", kPort);
       case PlanField::kTargetIp:
-        return Read(text, entry_.targetIp, ParseIpv4Argument, "target_ip", kAddress);
+        return Read(text, entry_.changes.targetIp, ParseIpv4Argument, "target_ip", kAddress);
       case PlanField::kTargetPort:
-        return Read(text, entry_.targetPort, ParsePortArgument, "target_port", kPort);
+        return Read(text, entry_.changes.targetPort, ParsePortArgument, "target_port", kPort);
     }
   }
 
@@ -64,12 +64,6 @@ class EntryReader {
  private:
   static constexpr const char* kAddress = "not an IPv4 address (four numbers 0-255 joined by dots)";
   static constexpr const char* kPort = "not a port (a number 0-65535)";
-
-  static std::optional<std::uint8_t> ParseMode(std::string_view text) {
-    const auto mode = ParseWorkModeArgument(text);
-    if (!mode) return std::nullopt;
-    return static_cast<std::uint8_t>(*mode);
-  }
 
   template <typename T, typename Parser>
   void Read(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
@@ -89,7 +83,7 @@ class EntryReader {
       return Error("name \"" + text + "\": " + std::to_string(bytes->size()) + " bytes in " +
                    codePage + ", at most 21");
     }
-    entry_.name = *bytes;
+    entry_.changes.name = *bytes;
   }
 
   PlanEntry& entry_;
@@ -289,10 +283,11 @@ PlanFileContents ParseJsonPlan(std::string_view text, bool chinese) {
   return out;
 }
 
-std::string ModeText(std::uint8_t mode) { return kWorkModeNames[std::min<int>(mode, 3)]; }
+std::string ModeText(int mode) { return kWorkModeNames[WorkModeFromByte(WorkModeToByte(mode))]; }
 
 // The entry's given fields as text, keyed as in the files.
-std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& e, bool chinese) {
+std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& entry, bool chinese) {
+  const ConfigChanges& e = entry.changes;
   std::vector<std::pair<PlanField, std::string>> out;
   if (e.name)
     out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, ModuleCodePage(chinese)));
@@ -396,4 +391,4 @@ std::string DescribeProblem(const PlanProblem& p) {
   return "problem";
 }
 
-}  // namespace nw::cli
+}  // namespace nw

@@ -1,0 +1,196 @@
+#include "result_json.h"
+
+#include <map>
+
+#include "csv.h"
+#include "json_text.h"
+#include "operations/params_block.h"
+#include "plan_output.h"
+
+namespace nw {
+namespace {
+
+std::string Text(const std::string& bytes, CodePage page) { return ModuleBytesToUtf8(bytes, page); }
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : separator) + p;
+  return text;
+}
+
+bool IsChinese(CodePage page) { return page == CodePage::kGbk; }
+
+}  // namespace
+
+std::string JsonLine(const Json& document) {
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void AddEnding(Json& document, const Outcome& outcome, const std::string& status) {
+  document["status"] = status;
+  document["outcome"] = std::string(OutcomeName(outcome.code));
+  if (CarriesErrorNumber(outcome.code)) document["error"] = outcome.error;
+}
+
+Json EndingJson(const Outcome& outcome, const std::string& status) {
+  Json document;
+  AddEnding(document, outcome, status);
+  return document;
+}
+
+Json ReadJson(const ReadReport& r, const std::string& status, CodePage page) {
+  Json document = EndingJson(r.ending.outcome, status);
+  if (r.ending.outcome.code == OutcomeCode::kCompleted && r.config) {
+    document["module"] = ModuleConfigJson(r.config->params, page);
+  }
+  return document;
+}
+
+Json ResetJson(const ResetReport& r, const std::string& status) {
+  Json document = EndingJson(r.ending.outcome, status);
+  if (r.ending.outcome.code == OutcomeCode::kCompleted) document["confirmed"] = r.confirmed;
+  return document;
+}
+
+Json AdaptersJson(const std::vector<std::string>& entries) { return {{"adapters", entries}}; }
+
+Json FoundModuleJson(const FoundModule& m, CodePage page) {
+  return {{"name", Text(m.name, page)}, {"ip", Text(m.ip, page)}, {"mac", FormatMacText(m.mac)}};
+}
+
+std::vector<std::string> ConflictCodes(const ModuleConflicts& c) {
+  std::vector<std::string> codes;
+  if (c.sharedWith > 0) codes.emplace_back("shared_ip");
+  if (c.outsideSubnet) codes.emplace_back("outside_subnet");
+  if (c.unreadableIp) codes.emplace_back("unreadable_ip");
+  return codes;
+}
+
+Json WarningJson(const FoundModule& m, const ModuleConflicts& c, CodePage page) {
+  return {{"mac", FormatMacText(m.mac)}, {"ip", Text(m.ip, page)}, {"flags", ConflictCodes(c)}};
+}
+
+Json ModuleConfigJson(const ModuleParams& p, CodePage page) {
+  const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
+  return {{"name", Text(p.name, page)},
+          {"mode", kWorkModeNames[mode]},
+          {"mode_index", mode},
+          {"ip", FormatIpv4(p.moduleIp)},
+          {"mask", FormatIpv4(p.subnetMask)},
+          {"gateway", FormatIpv4(p.gateway)},
+          {"port", p.modulePort & 0xFFFF},
+          {"target_ip", FormatIpv4(p.targetIp)},
+          {"target_port", p.targetPort & 0xFFFF}};
+}
+
+Json ApplyModuleJson(const ModuleReport& report, CodePage page) {
+  return ReportJson(report, IsChinese(page));
+}
+
+Json ApplySummaryJson(const ApplyReport& r) {
+  std::map<std::string, int> counts;
+  std::size_t failed = 0;
+  for (const ModuleReport& m : r.modules) {
+    ++counts[ApplyOutcomeCode(m.outcome)];
+    if (!IsSuccess(m.outcome)) ++failed;
+  }
+  Json outcomes = Json::object();
+  for (const auto& [code, count] : counts) outcomes[code] = count;
+  return {{"modules", r.modules.size()},
+          {"outcomes", outcomes},
+          {"failed", failed},
+          {"requests", r.stats.requestsSent},
+          {"retries", r.stats.retries},
+          {"seconds", r.elapsed.count()}};
+}
+
+Json ApplyJson(const std::string& planName, const ApplyOptions& options, const ApplyReport& r,
+               CodePage page) {
+  Json modules = Json::array();
+  for (const ModuleReport& m : r.modules) modules.push_back(ApplyModuleJson(m, page));
+  Json document = {{"plan", planName},
+                   {"dry_run", options.dryRun},
+                   {"reset", options.reset},
+                   {"modules", std::move(modules)},
+                   {"summary", ApplySummaryJson(r)},
+                   {"outcome", std::string(OutcomeName(r.ending.outcome.code))}};
+  if (CarriesErrorNumber(r.ending.outcome.code)) document["error"] = r.ending.outcome.error;
+  return document;
+}
+
+std::string_view BackupModuleOutcome(const ModuleReport& r) {
+  return r.before ? OutcomeName(OutcomeCode::kRead) : ApplyOutcomeCode(r.outcome);
+}
+
+Json BackupJson(const std::string& fileName, const BackupReport& r, std::size_t written,
+                bool complete) {
+  Json modules = Json::array();
+  for (const ModuleReport& m : r.modules) {
+    modules.push_back(
+        {{"mac", FormatMacText(m.mac)}, {"outcome", std::string(BackupModuleOutcome(m))}});
+  }
+  return {{"file", fileName},
+          {"modules", std::move(modules)},
+          {"written", written},
+          {"outcome",
+           std::string(OutcomeName(complete ? OutcomeCode::kCompleted : OutcomeCode::kFailed))}};
+}
+
+Json WatchRoundJson(const WatchRound& round, CodePage page) {
+  const auto list = [page](const std::vector<FoundModule>& modules) {
+    Json out = Json::array();
+    for (const FoundModule& m : modules) out.push_back(FoundModuleJson(m, page));
+    return out;
+  };
+  Json changed = Json::array();
+  for (const ModuleChange& c : round.changes.changed) {
+    changed.push_back({{"mac", FormatMacText(c.after.mac)},
+                       {"from", FoundModuleJson(c.before, page)},
+                       {"to", FoundModuleJson(c.after, page)}});
+  }
+  Json document = {{"round", round.number},
+                   {"outcome", std::string(OutcomeName(round.ending.outcome.code))}};
+  if (CarriesErrorNumber(round.ending.outcome.code)) document["error"] = round.ending.outcome.error;
+  document["appeared"] = list(round.changes.appeared);
+  document["disappeared"] = list(round.changes.disappeared);
+  document["changed"] = std::move(changed);
+  document["present"] = list(round.changes.present);
+  return document;
+}
+
+std::string SearchCsvHeader() { return "mac,name,ip,warnings"; }
+
+std::string SearchCsvRow(const FoundModule& m, const ModuleConflicts& c, CodePage page) {
+  return FormatMacText(m.mac) + "," + CsvCell(Text(m.name, page)) + "," +
+         CsvCell(Text(m.ip, page)) + "," + CsvCell(Joined(ConflictCodes(c), " "));
+}
+
+std::string SearchJsonWriter::Row(const FoundModule& m, CodePage page) {
+  std::string text = opened_ ? "," : "{\"modules\":[";
+  opened_ = true;
+  text += "{\"name\":" + JsonQuoted(Text(m.name, page)) +
+          ",\"ip\":" + JsonQuoted(Text(m.ip, page)) +
+          ",\"mac\":" + JsonQuoted(FormatMacText(m.mac)) + "}";
+  return text;
+}
+
+std::string SearchJsonWriter::End(
+    const Outcome& outcome, const std::string& status,
+    const std::vector<std::pair<FoundModule, ModuleConflicts>>& warned, CodePage page) {
+  std::string text = opened_ ? "" : "{\"modules\":[";
+  opened_ = true;
+  Json tail;
+  AddEnding(tail, outcome, status);
+  std::string rest = JsonLine(tail);
+  rest.pop_back();  // the closing brace: the warnings follow
+  text += "]," + rest.substr(1) + ",\"warnings\":[";
+  bool first = true;
+  for (const auto& [module, conflicts] : warned) {
+    text += first ? "" : ",";
+    first = false;
+    text += JsonLine(WarningJson(module, conflicts, page));
+  }
+  return text + "]}";
+}
+
+}  // namespace nw

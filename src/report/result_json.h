@@ -1,0 +1,81 @@
+// The session's results as JSON and CSV, once for every front end: the command line prints these
+// documents, the web page serves them. Keys are stable; every "outcome" is a name from the one
+// vocabulary (operations/outcome.h). Sentences ("status") are the caller's, already composed.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "operations/segment_session.h"
+#include "protocol/codepage.h"
+
+namespace nw {
+
+using Json = nlohmann::ordered_json;
+
+// One line of JSON; bytes that are not UTF-8 become U+FFFD.
+std::string JsonLine(const Json& document);
+
+// "status" (the sentence), "outcome" and "error" (the platform's number) where one applies.
+void AddEnding(Json& document, const Outcome& outcome, const std::string& status);
+
+// {"status", "outcome"(, "error")}: the document of an operation with nothing more to say.
+Json EndingJson(const Outcome& outcome, const std::string& status);
+// `get`: the ending, and "module" (ModuleConfigJson) once a configuration was read.
+Json ReadJson(const ReadReport& report, const std::string& status, CodePage page);
+// `reset`: the ending, and "confirmed" once it completed.
+Json ResetJson(const ResetReport& report, const std::string& status);
+
+// {"adapters": ["1.lo (127.0.0.1)", ...]}
+Json AdaptersJson(const std::vector<std::string>& entries);
+
+// A found module: {"name", "ip", "mac"}.
+Json FoundModuleJson(const FoundModule& module, CodePage page);
+// The stable names of a module's conflicts: shared_ip, outside_subnet, unreadable_ip.
+std::vector<std::string> ConflictCodes(const ModuleConflicts& conflicts);
+// {"mac", "ip", "flags": [...]}
+Json WarningJson(const FoundModule& module, const ModuleConflicts& conflicts, CodePage page);
+
+// A configuration as read: name, mode, mode_index, ip, mask, gateway, port, target_ip,
+// target_port.
+Json ModuleConfigJson(const ModuleParams& params, CodePage page);
+
+// The JSON object of one module of a plan run.
+Json ApplyModuleJson(const ModuleReport& report, CodePage page);
+// {"modules", "outcomes": {name: count}, "failed", "requests", "retries", "seconds"}
+Json ApplySummaryJson(const ApplyReport& report);
+// The whole document of `apply`: plan, dry_run, reset, modules, summary, outcome (and error).
+Json ApplyJson(const std::string& planName, const ApplyOptions& options, const ApplyReport& report,
+               CodePage page);
+// The outcome name a backup gives one module: "read", or why it was not.
+std::string_view BackupModuleOutcome(const ModuleReport& report);
+// The whole document of `backup`: file, modules ({mac, outcome}), written, outcome.
+Json BackupJson(const std::string& fileName, const BackupReport& report, std::size_t written,
+                bool complete);
+
+// One round of a watch: number, outcome, appeared, disappeared, changed ({mac, from, to}),
+// present.
+Json WatchRoundJson(const WatchRound& round, CodePage page);
+
+// The search as one CSV table: "mac,name,ip,warnings" and a row per module.
+std::string SearchCsvHeader();
+std::string SearchCsvRow(const FoundModule& module, const ModuleConflicts& conflicts,
+                         CodePage page);
+
+// The search's document written piece by piece, so that no row has to be kept:
+// {"modules":[...],"status":...,"outcome":...,("error":...,)"warnings":[...]}.
+class SearchJsonWriter {
+ public:
+  // The text of one more row (the document's opening included for the first).
+  std::string Row(const FoundModule& module, CodePage page);
+  // The rest of the document; `warned` are the modules with a conflict, in order.
+  std::string End(const Outcome& outcome, const std::string& status,
+                  const std::vector<std::pair<FoundModule, ModuleConflicts>>& warned,
+                  CodePage page);
+
+ private:
+  bool opened_ = false;
+};
+
+}  // namespace nw
