@@ -2,6 +2,7 @@
 // running nodewright-web on loopback, plus the start-up refusals, the connection limits and the
 // logs that must never hold a secret.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -188,6 +189,47 @@ TEST_F(WebServer, ManyIdleConnectionsAndThePageStillAnswers) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("<html"), std::string::npos);
   for (int fd : idle) close(fd);
+}
+
+// Everything the server sends on `fd` until `wanted` appears or it goes quiet for 2 s.
+std::string ReadUntil(int fd, const std::string& wanted) {
+  std::string text;
+  char buffer[4096];
+  while (text.find(wanted) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// One exchange at a time: a read asked for while a search runs is refused with 409 naming the
+// search, and the search still answers. The search lasts four silent receive timeouts (50 ms
+// each); should the read come only after it ended, the whole case is tried again.
+TEST_F(WebServer, OneExchangeAtATimeNamesTheRunningOne) {
+  const int events = Connect(port_);
+  ASSERT_GE(events, 0);
+  const std::string subscribe = RequestText("GET", "/api/v1/events", port_, Bearer(viewer_));
+  ASSERT_GT(send(events, subscribe.data(), subscribe.size(), MSG_NOSIGNAL), 0);
+  HttpAnswer refused;
+  for (int attempt = 0; attempt < 3 && refused.status != 409; ++attempt) {
+    const int search = Connect(port_);
+    ASSERT_GE(search, 0);
+    const std::string ask = RequestText("POST", "/api/v1/search", port_, Bearer(viewer_));
+    ASSERT_GT(send(search, ask.data(), ask.size(), MSG_NOSIGNAL), 0);
+    ASSERT_NE(ReadUntil(events, "event: start").find("event: start"), std::string::npos);
+    refused = Exchange(
+        port_, RequestText("GET", "/api/v1/modules/02:00:00:00:00:01", port_, Bearer(viewer_)));
+    const HttpAnswer searched = Parse(ReadUntil(search, "\"warnings\""));
+    EXPECT_EQ(searched.status, 200);
+    EXPECT_NE(searched.body.find("\"outcome\":\"no_answer\""), std::string::npos) << searched.body;
+    close(search);
+  }
+  close(events);
+  EXPECT_EQ(refused.status, 409) << refused.body;
+  EXPECT_NE(refused.body.find("\"running\":\"search\""), std::string::npos) << refused.body;
 }
 
 TEST_F(WebServer, SlowHeadersAreClosedWithinTheTimeout) {
