@@ -30,11 +30,12 @@ demo: build
 ansible: deps
 	ansible-galaxy collection build ansible --output-path dist --force
 
-# The burst and plan benchmarks (need root for their network namespaces): figures only, never part
-# of `make test` or `make check`.
+# The burst, plan and page benchmarks (need root for their network namespaces): figures only,
+# never part of `make test` or `make check`.
 bench: build
 	bench/burst.sh $(BUILD)
 	bench/plan.sh $(BUILD)
+	bench/web.sh $(BUILD)
 
 # clang-tidy over the project's sources (scripts/test-lint.sh).
 lint: deps

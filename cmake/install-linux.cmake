@@ -55,3 +55,14 @@ if(TARGET nodewright)
                   HELP_OPTION --help COMPONENT gui ENV QT_QPA_PLATFORM=offscreen)
   nw_install_package_doc(nodewright gui)
 endif()
+
+# The web page's gateway: program, manual page and a systemd unit (installed, not enabled).
+if(TARGET nodewright-web)
+  add_dependencies(nw-installed nodewright-web)
+  install(TARGETS nodewright-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT web)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/nodewright-web.service
+          DESTINATION /lib/systemd/system COMPONENT web)
+  nw_add_man_page(nodewright-web NAME "find and configure network modules from a browser"
+                  HELP_OPTION --help COMPONENT web)
+  nw_install_package_doc(nodewright-web web)
+endif()

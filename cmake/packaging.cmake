@@ -26,6 +26,9 @@ set(CPACK_COMPONENTS_ALL cli)
 if(TARGET nodewright)
   list(APPEND CPACK_COMPONENTS_ALL gui)
 endif()
+if(TARGET nodewright-web)
+  list(APPEND CPACK_COMPONENTS_ALL web)
+endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -61,5 +64,17 @@ resets them.
 
 This package holds the desktop tool, in English and Simplified Chinese. The
 nodewright-cli package offers the same operations from a terminal.")
+
+set(CPACK_DEBIAN_WEB_PACKAGE_NAME nodewright-web)
+set(CPACK_DEBIAN_WEB_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_WEB_DESCRIPTION
+    "find and configure Ethernet network modules from a browser
+Nodewright finds small Ethernet network modules on the local network by UDP
+broadcast, reads and writes their network configuration and resets them.
+
+This package holds nodewright-web, which a gateway on the modules' segment
+runs: one page (English and Simplified Chinese) and a JSON API, with tokens,
+TLS, an audit log with undo, plans and backups. A systemd unit is installed
+but not enabled; state is kept in /var/lib/nodewright-web.")
 
 include(CPack)

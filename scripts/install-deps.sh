@@ -22,6 +22,8 @@ packages=(
   # the Ansible collection: its engine and linters (ansible-test sanity runs on Debian's pylint,
   # pycodestyle, voluptuous and yamllint), and sshd for the multi-site run
   ansible-core ansible-lint pylint python3-pycodestyle python3-voluptuous yamllint openssh-server
+  # the web page: Boost.Beast and OpenSSL; its browser test drives chromium from node
+  libboost1.81-dev libssl-dev chromium nodejs
 )
 
 missing=()

@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
-FUZZ_TARGETS=${FUZZ_TARGETS:-"fuzz_datagram fuzz_settings fuzz_mac_text fuzz_cli_arguments"}
+FUZZ_TARGETS=${FUZZ_TARGETS:-"fuzz_datagram fuzz_settings fuzz_mac_text fuzz_cli_arguments fuzz_web_bodies"}
 . scripts/lib/trees.sh
 programs=$ASAN_BUILD/tests/fuzz
 out=$ASAN_BUILD/fuzz
 
 declare -A MAX_LEN=([fuzz_datagram]=600 [fuzz_settings]=8192 [fuzz_mac_text]=64
-                    [fuzz_cli_arguments]=64)
+                    [fuzz_cli_arguments]=64 [fuzz_web_bodies]=4096)
 
 configure_sanitizer address
 # shellcheck disable=SC2086

@@ -1,0 +1,500 @@
+// The page: a thin view over the JSON API. It shows what the server's outcome codes mean in the
+// chosen language, checks the form's fields before sending, and never decides a module's fate.
+"use strict";
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const FIELDS = ["name", "mode", "ip", "mask", "gateway", "port", "target_ip", "target_port"];
+  const IPV4 = /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/;
+  const CP1252_EXTRA = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
+
+  let lang = localStorage.getItem("nw-lang") ||
+      ((navigator.language || "en").toLowerCase().startsWith("zh") ? "zh" : "en");
+  let session = null;
+  const rows = new Map();  // arrival number -> {name, ip, mac, flags, tr}
+  const byMac = new Map();  // MAC -> its rows (a module that answered twice has two)
+  let shownCount = 0;
+  let selected = null;     // MAC of the chosen row
+  let loaded = null;       // {mac, module} as last read
+  let plan = null;         // {text, type, modules}
+  let auditEntries = [];
+  let pendingRows = [];
+
+  const T = (key, vars = {}) => {
+    let text = NW_TEXTS[lang][key] ?? NW_TEXTS.en[key] ?? key;
+    for (const [k, v] of Object.entries(vars)) text = text.split("{" + k + "}").join(String(v));
+    return text;
+  };
+  const say = (text) => { $("status").textContent = text; };
+  const isOperator = () => session && session.role === "operator";
+
+  async function api(method, path, body, type) {
+    const headers = {};
+    if (session && session.csrf && method !== "GET") headers["X-CSRF-Token"] = session.csrf;
+    let payload;
+    if (body !== undefined) {
+      headers["Content-Type"] = type || "application/json";
+      payload = typeof body === "string" ? body : JSON.stringify(body);
+    }
+    const res = await fetch(path, {method, headers, body: payload, credentials: "same-origin"});
+    let data = {};
+    try { data = await res.json(); } catch (e) { data = {}; }
+    return {status: res.status, data};
+  }
+
+  // The sentence for an answer that did not succeed, chosen by its outcome code.
+  function refusal(answer) {
+    const code = answer.data.outcome || "failed";
+    if (code === "busy") return T("busy", {running: answer.data.running || "?"});
+    if (code === "bad_plan" || code === "bad_request") {
+      const detail = (answer.data.errors || []).map((e) => (e.line ? e.line + ": " : "") + e.message).join("; ");
+      return T(code, {detail});
+    }
+    if (code === "no_answer") return T("noAnswer");
+    if (NW_TEXTS.en[code]) return T(code);
+    return T("failed", {code});
+  }
+
+  // ---- language ----
+  function applyLanguage() {
+    document.documentElement.lang = lang === "zh" ? "zh-CN" : "en";
+    document.querySelectorAll("[data-text]").forEach((el) => { el.textContent = T(el.dataset.text); });
+    $("language").value = lang;
+    for (const row of rows.values()) paintRow(row);
+    renderAudit();
+    showWho();
+    countRows();
+  }
+
+  // ---- module table ----
+  function clearRows() {
+    rows.clear();
+    byMac.clear();
+    shownCount = 0;
+    pendingRows = [];
+    $("modules").tBodies[0].replaceChildren();
+    selected = null;
+    countRows();
+  }
+
+  function addRow(module) {
+    const row = {name: module.name, ip: module.ip, mac: module.mac, flags: [], tr: null};
+    rows.set(rows.size, row);
+    if (!byMac.has(row.mac)) byMac.set(row.mac, []);
+    byMac.get(row.mac).push(row);
+    pendingRows.push(row);
+    if (pendingRows.length === 1) requestAnimationFrame(flushRows);
+  }
+
+  // Rows arriving in a burst are put on screen once a frame, in one go.
+  function flushRows() {
+    const body = $("modules").tBodies[0];
+    const fragment = document.createDocumentFragment();
+    const filter = $("filter").value.trim().toLowerCase();
+    // At most a few hundred rows a frame, so a burst of answers never blocks the page for long.
+    const batch = pendingRows.splice(0, 400);
+    for (const row of batch) {
+      const tr = document.createElement("tr");
+      tr.tabIndex = 0;
+      tr.dataset.mac = row.mac;
+      tr.setAttribute("aria-selected", "false");
+      for (let i = 0; i < 4; i++) tr.appendChild(document.createElement("td"));
+      row.tr = tr;
+      paintRow(row);
+      tr.hidden = filter !== "" && !matches(row, filter);
+      if (!tr.hidden) shownCount++;
+      fragment.appendChild(tr);
+    }
+    body.appendChild(fragment);
+    countRows();
+    if (pendingRows.length > 0) requestAnimationFrame(flushRows);
+  }
+
+  function paintRow(row) {
+    if (!row.tr) return;
+    const cells = row.tr.cells;
+    cells[0].textContent = row.name;
+    cells[1].textContent = row.ip;
+    cells[2].textContent = row.mac;
+    const reason = row.flags.map((f) => T(f)).join("; ");
+    cells[3].textContent = reason;
+    row.tr.classList.toggle("conflict", row.flags.length > 0);
+    if (reason) row.tr.title = reason; else row.tr.removeAttribute("title");
+  }
+
+  function rowsOf(mac) { return byMac.get(mac) || []; }
+
+  function matches(row, filter) {
+    return row.name.toLowerCase().includes(filter) || row.ip.toLowerCase().includes(filter) ||
+        row.mac.toLowerCase().includes(filter);
+  }
+
+  function applyFilter() {
+    const filter = $("filter").value.trim().toLowerCase();
+    shownCount = 0;
+    for (const row of rows.values()) {
+      if (!row.tr) continue;
+      row.tr.hidden = filter !== "" && !matches(row, filter);
+      if (!row.tr.hidden) shownCount++;
+    }
+    countRows();
+  }
+
+  function countRows() {
+    $("count").textContent = T("count", {shown: shownCount, total: rows.size});
+  }
+
+  function choose(tr) {
+    for (const other of $("modules").querySelectorAll('tr[aria-selected="true"]')) {
+      other.setAttribute("aria-selected", "false");
+    }
+    tr.setAttribute("aria-selected", "true");
+    selected = tr.dataset.mac;
+  }
+
+  async function search() {
+    $("search").disabled = true;
+    say(T("searching"));
+    const answer = await api("POST", "/api/v1/search");
+    $("search").disabled = false;
+    if (answer.status !== 200) return say(refusal(answer));
+    // The event stream may have started late: the answer holds every row.
+    if (rows.size !== answer.data.modules.length) {
+      clearRows();
+      answer.data.modules.forEach(addRow);
+    }
+    for (const w of answer.data.warnings) flagRow(w);
+    say(answer.data.outcome === "completed" ? T("searchDone") : answer.data.outcome === "no_answer" ? T("searchNone") : refusal(answer));
+  }
+
+  function flagRow(warning) {
+    for (const row of rowsOf(warning.mac)) {
+      row.flags = warning.flags;
+      paintRow(row);
+    }
+  }
+
+  // ---- the form ----
+  function nameBytes(text) {
+    const gbk = session && session.code_page === 936;
+    let bytes = 0;
+    for (const ch of text) {
+      const code = ch.codePointAt(0);
+      if (code < 0x80) bytes += 1;
+      else if (gbk) bytes += 2;
+      else if (code <= 0xff || CP1252_EXTRA.includes(ch)) bytes += 1;
+      else return -1;
+    }
+    return bytes;
+  }
+
+  function fieldError(field, value) {
+    if (field === "name") {
+      const bytes = nameBytes(value);
+      if (bytes < 0) return T("errNameChars");
+      return bytes > 21 ? T("errName", {bytes}) : "";
+    }
+    if (["ip", "mask", "gateway", "target_ip"].includes(field)) return IPV4.test(value) ? "" : T("errIp");
+    if (field === "port" || field === "target_port") {
+      return /^\d{1,5}$/.test(value) && +value >= 1 && +value <= 65535 ? "" : T("errPort");
+    }
+    return "";
+  }
+
+  function checkForm() {
+    let ok = true;
+    for (const field of FIELDS) {
+      const input = $("f-" + field);
+      const error = field === "mode" ? "" : fieldError(field, input.value.trim());
+      input.setAttribute("aria-invalid", error ? "true" : "false");
+      const note = $("e-" + field);
+      if (note) note.textContent = error;
+      if (error && ok) { input.focus(); ok = false; }
+    }
+    return ok;
+  }
+
+  function fillForm(mac, module) {
+    loaded = {mac, module};
+    for (const field of FIELDS) $("f-" + field).value = String(module[field]);
+    for (const note of document.querySelectorAll(".error")) note.textContent = "";
+    $("form-module").textContent = module.name + " (" + mac + ")";
+    for (const row of rowsOf(mac)) { row.name = module.name; row.ip = module.ip; paintRow(row); }
+  }
+
+  async function read(mac) {
+    say("");
+    const answer = await api("GET", "/api/v1/modules/" + encodeURIComponent(mac));
+    if (answer.status === 200 && answer.data.module) {
+      fillForm(mac, answer.data.module);
+      return say(T("readOk"));
+    }
+    say(answer.data.outcome === "failed" ? T("readFailed") : refusal(answer));
+  }
+
+  function changedFields() {
+    const changes = {};
+    for (const field of FIELDS) {
+      const value = $("f-" + field).value.trim();
+      if (!loaded || String(loaded.module[field]) !== value) changes[field] = value;
+    }
+    return changes;
+  }
+
+  function confirmAction(text) {
+    return new Promise((resolve) => {
+      const dialog = $("confirm");
+      $("confirm-text").textContent = text;
+      const done = (answer) => {
+        $("confirm-yes").onclick = $("confirm-no").onclick = dialog.oncancel = null;
+        dialog.close();
+        resolve(answer);
+      };
+      $("confirm-yes").onclick = () => done(true);
+      $("confirm-no").onclick = () => done(false);
+      dialog.oncancel = () => done(false);
+      dialog.showModal();
+      $("confirm-no").focus();
+    });
+  }
+
+  function chosenModule() {
+    const mac = loaded ? loaded.mac : selected;
+    const row = mac ? rowsOf(mac)[0] : null;
+    return {mac, name: loaded ? loaded.module.name : row ? row.name : ""};
+  }
+
+  async function write() {
+    const target = chosenModule();
+    if (!target.mac || !loaded) return say(T("hint"));
+    if (!checkForm()) return;
+    const changes = changedFields();
+    if (Object.keys(changes).length === 0) return say(T("unchanged"));
+    if (!(await confirmAction(T("confirmWrite", target)))) return;
+    const answer = await api("PUT", "/api/v1/modules/" + encodeURIComponent(target.mac), changes);
+    const code = answer.data.outcome;
+    if (code === "set") {
+      say(T("writeOk"));
+      const module = Object.assign({}, loaded.module, changes);
+      fillForm(target.mac, module);
+    } else if (code === "unchanged") {
+      say(T("unchanged"));
+    } else if (code === "write_failed" || code === "verify_failed") {
+      say(T("writeFailed"));
+    } else {
+      say(refusal(answer));
+    }
+    loadAudit();
+  }
+
+  async function reset() {
+    const target = chosenModule();
+    if (!target.mac) return say(T("hint"));
+    if (!(await confirmAction(T("confirmReset", target)))) return;
+    const answer = await api("POST", "/api/v1/modules/" + encodeURIComponent(target.mac) + "/reset");
+    if (answer.data.outcome === "completed") say(answer.data.confirmed ? T("resetOk") : T("resetUnconfirmed"));
+    else say(refusal(answer));
+    loadAudit();
+  }
+
+  // ---- plans ----
+  function showPlan(document) {
+    const body = $("plan-diff").tBodies[0];
+    body.replaceChildren();
+    for (const m of document.modules) {
+      const changes = Object.entries(m.changes);
+      const lines = changes.length ? changes : [["", {from: "", to: ""}]];
+      for (const [field, change] of lines) {
+        const tr = document_tr([m.mac, T(m.outcome), field, change.from, change.to]);
+        body.appendChild(tr);
+      }
+    }
+    $("plan-diff").hidden = false;
+  }
+
+  function document_tr(texts) {
+    const tr = document.createElement("tr");
+    for (const text of texts) {
+      const td = document.createElement("td");
+      td.textContent = text;
+      tr.appendChild(td);
+    }
+    return tr;
+  }
+
+  async function planChosen() {
+    const file = $("plan-file").files[0];
+    $("plan-apply").disabled = true;
+    if (!file) return;
+    const text = await file.text();
+    const type = /\.csv$/i.test(file.name) ? "text/csv" : "application/json";
+    const answer = await api("POST", "/api/v1/plans?dry_run=1", text, type);
+    if (answer.status !== 200) { $("plan-diff").hidden = true; return say(refusal(answer)); }
+    plan = {text, type, modules: answer.data.modules.length};
+    showPlan(answer.data);
+    const n = (code) => answer.data.summary.outcomes[code] || 0;
+    say(T("planChecked", {change: n("would_change"), same: n("unchanged"), bad: answer.data.summary.failed}));
+    $("plan-apply").disabled = !isOperator() || n("would_change") === 0;
+  }
+
+  async function applyPlan() {
+    if (!plan || !(await confirmAction(T("confirmApply", {n: plan.modules})))) return;
+    $("plan-apply").disabled = true;
+    const answer = await api("POST", "/api/v1/plans", plan.text, plan.type);
+    if (answer.status !== 200) return say(refusal(answer));
+    showPlan(answer.data);
+    const n = (code) => answer.data.summary.outcomes[code] || 0;
+    say(T("planApplied", {set: n("set") + n("reset_unconfirmed"), same: n("unchanged"), failed: answer.data.summary.failed}));
+    loadAudit();
+  }
+
+  // ---- audit and undo ----
+  async function loadAudit() {
+    const answer = await api("GET", "/api/v1/audit?limit=200");
+    if (answer.status === 200) { auditEntries = answer.data.entries; renderAudit(); }
+  }
+
+  function changesText(changes) {
+    return Object.entries(changes || {}).map(([f, c]) => f + " " + c.from + " → " + c.to).join("; ");
+  }
+
+  function renderAudit() {
+    const body = $("audit").tBodies[0];
+    body.replaceChildren();
+    for (const e of auditEntries) {
+      const op = {set: "opSet", reset: "opReset", apply: "opApply", undo: "opUndo"}[e.operation] || e.operation;
+      const tr = document_tr([e.time.replace("T", " ").replace("Z", ""), e.token, T(op), e.module,
+                              changesText(e.changes), T(e.outcome)]);
+      tr.cells[4].className = "changes";
+      const cell = document.createElement("td");
+      if (e.before && e.operation !== "reset") {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.className = "secondary change";
+        button.textContent = T("undo");
+        button.setAttribute("aria-label", T("undo") + " #" + e.id + " " + e.module);
+        button.disabled = !isOperator();
+        button.dataset.undo = e.id;
+        button.onclick = () => undo(e);
+        cell.appendChild(button);
+      }
+      tr.appendChild(cell);
+      body.appendChild(tr);
+    }
+  }
+
+  async function undo(entry) {
+    if (!(await confirmAction(T("confirmUndo", {id: entry.id, mac: entry.module})))) return;
+    const answer = await api("POST", "/api/v1/audit/" + entry.id + "/undo");
+    if (answer.status === 200) say(answer.data.exact ? T("undoOk") : T("undoNotExact"));
+    else say(refusal(answer));
+    loadAudit();
+  }
+
+  // ---- watch ----
+  async function setWatch() {
+    const on = $("watch").checked;
+    const seconds = Math.max(30, parseInt($("watch-interval").value, 10) || 60);
+    const answer = await api("PUT", "/api/v1/watch", {interval_s: on ? seconds : 0});
+    if (answer.status !== 200) { $("watch").checked = !on; return say(refusal(answer)); }
+    say(on ? T("watchOn", {s: seconds}) : T("watchOff"));
+  }
+
+  function watchEvent(data) {
+    if (data.round === undefined) { $("watch").checked = data.on; return; }
+    if (!data.answered) return say(T(data.outcome));
+    clearRows();
+    data.present.forEach(addRow);
+    say(T("watchEvent", {a: data.appeared.length, g: data.disappeared.length, c: data.changed.length}));
+  }
+
+  // ---- events ----
+  function listen() {
+    const events = new EventSource("/api/v1/events");
+    const on = (name, handler) => events.addEventListener(name, (e) => handler(JSON.parse(e.data)));
+    on("start", () => { clearRows(); say(T("searching")); });
+    on("row", addRow);
+    on("warning", flagRow);
+    on("watch", watchEvent);
+    on("audit", () => loadAudit());
+  }
+
+  // ---- session ----
+  function showWho() {
+    if (!session) return;
+    const note = isOperator() ? "" : " — " + T("viewerNote");
+    $("who").textContent = T("who", {name: session.name, role: session.role}) + note;
+  }
+
+  function applyRole() {
+    for (const el of document.querySelectorAll(".change")) el.disabled = !isOperator();
+    $("plan-apply").disabled = true;
+  }
+
+  async function start() {
+    const answer = await api("GET", "/api/v1/session");
+    if (answer.status === 401) {
+      $("login").hidden = false;
+      $("main").hidden = true;
+      $("login-token").focus();
+      return say(T("unauthenticated"));
+    }
+    if (answer.status !== 200) return say(refusal(answer));
+    session = answer.data;
+    $("login").hidden = true;
+    $("main").hidden = false;
+    applyRole();
+    showWho();
+    listen();
+    loadAudit();
+    const watch = await api("GET", "/api/v1/watch");
+    if (watch.status === 200) { $("watch").checked = watch.data.on; if (watch.data.on) $("watch-interval").value = watch.data.interval_s; }
+    $("search").focus();
+  }
+
+  function wire() {
+    $("language").onchange = () => { lang = $("language").value; localStorage.setItem("nw-lang", lang); applyLanguage(); };
+    $("search").onclick = search;
+    $("filter").oninput = applyFilter;
+    const table = $("modules");
+    table.addEventListener("click", (e) => {
+      const tr = e.target.closest("tbody tr");
+      if (tr) { choose(tr); read(tr.dataset.mac); }
+    });
+    table.addEventListener("keydown", (e) => {
+      const tr = e.target.closest("tbody tr");
+      if (!tr) return;
+      if (e.key === "Enter" || e.key === " ") { e.preventDefault(); choose(tr); read(tr.dataset.mac); }
+      const step = e.key === "ArrowDown" ? "nextElementSibling" : e.key === "ArrowUp" ? "previousElementSibling" : null;
+      if (step) {
+        e.preventDefault();
+        let next = tr[step];
+        while (next && next.hidden) next = next[step];
+        if (next) next.focus();
+      }
+    });
+    $("config").addEventListener("input", (e) => {
+      const field = e.target.name;
+      if (!field || field === "mode") return;
+      const error = fieldError(field, e.target.value.trim());
+      e.target.setAttribute("aria-invalid", error ? "true" : "false");
+      $("e-" + field).textContent = error;
+    });
+    $("config").addEventListener("submit", (e) => { e.preventDefault(); write(); });
+    $("write").onclick = write;
+    $("reset").onclick = reset;
+    $("plan-file").onchange = planChosen;
+    $("plan-apply").onclick = applyPlan;
+    $("watch").onchange = setWatch;
+    $("login-form").addEventListener("submit", async (e) => {
+      e.preventDefault();
+      const answer = await api("POST", "/login", {token: $("login-token").value});
+      $("login-token").value = "";
+      if (answer.status === 200) return start();
+      say(refusal(answer));
+    });
+  }
+
+  wire();
+  applyLanguage();
+  start();
+})();

@@ -1,0 +1,33 @@
+// The server's options and its run: checks, listen, serve until SIGINT or SIGTERM.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+namespace nw::web {
+
+struct ServeOptions {
+  std::string adapter;
+  std::string localPort = "60000";
+  std::string devicePort = "50000";
+  std::string codePage;  // 1252 or 936; empty: from the locale
+  std::string listen = "127.0.0.1:8080";
+  std::string stateDir;
+  std::string tlsCert;
+  std::string tlsKey;
+  bool tlsSelfSigned = false;
+  bool readOnly = false;
+  std::vector<std::string> allowOrigins;
+  // hidden, for tests
+  int requestTimeoutMs = 10000;
+  int maxConnections = 512;
+  int bodyLimit = 1 << 20;
+  int timeoutMs = 1000;
+};
+
+void AddServeOptions(CLI::App& app, ServeOptions& options);
+// The process's exit code: 0 after a signal, 2 for options that cannot work, 1 otherwise.
+int Serve(const ServeOptions& options);
+
+}  // namespace nw::web
