@@ -147,22 +147,13 @@ bool ReadChanges(const SetTexts& t, CodePage page, ConfigChanges& c) {
          Usable(false, t.ip, c.ip, "--ip") && Usable(true, t.gateway, c.gateway, "--gateway");
 }
 
-// A code page this program converts, by its Windows number.
-std::optional<CodePage> ParseCodePage(const std::string& text) {
-  const auto number = nw::ParseNumberArgument(text, 1, 65535);
-  if (!number) return std::nullopt;
-  const std::optional<CodePage> page = nw::CodePageFromNumber(*number);
-  if (!page || !nw::CodePageConverts(*page)) return std::nullopt;
-  return page;
-}
-
 // The language of the locale, and the module code page it implies unless one is given.
 bool ReadLanguage(const GlobalTexts& t, GlobalOptions& o) {
   o.language = nw::SystemLanguage();
   o.codePage = nw::SystemCodePage(o.language);
   if (!t.codePage) return true;
   std::optional<CodePage> page;
-  if (!Read(t.codePage, page, ParseCodePage, "--code-page",
+  if (!Read(t.codePage, page, nw::ParseCodePageArgument, "--code-page",
             "not a code page this program converts (874, 932, 936, 949, 950 or 1250-1258)")) {
     return false;
   }

@@ -14,7 +14,7 @@ Response JsonOf(int status, const Json& j) { return JsonResponse(status, JsonLin
 bool IsBusy(const ExchangeEnding& ending) { return ending.outcome.code == OutcomeCode::kBusy; }
 
 // The `search --json` document, and the warnings it lists.
-Json SearchDocument(const SearchReport& report, CodePage page, Json& warnings) {
+Json SearchDocument(const SearchReport& report, CodePage page, Language language, Json& warnings) {
   SearchJsonWriter writer;
   std::string text;
   for (const FoundModule& m : report.modules) text += writer.Row(m, page);
@@ -25,7 +25,7 @@ Json SearchDocument(const SearchReport& report, CodePage page, Json& warnings) {
     warnings.push_back(WarningJson(report.modules[i], report.conflicts[i], page));
   }
   const std::string status =
-      StatusSentence(Operation::kSearch, report.ending, report.modules.empty());
+      StatusSentence(Operation::kSearch, report.ending, language, report.modules.empty());
   text += writer.End(report.ending.outcome, status, warned, page);
   return Json::parse(text);
 }
@@ -53,7 +53,7 @@ void WebApp::AddModuleRoutes() {
         [this, page, reply](SearchReport report) {
           if (IsBusy(report.ending)) return reply(Busy());
           Json warnings = Json::array();
-          const Json document = SearchDocument(report, page, warnings);
+          const Json document = SearchDocument(report, page, service_.language(), warnings);
           for (const auto& w : warnings) events_.Publish("warning", JsonLine(w));
           events_.Publish("end", JsonLine(Json{{"operation", "search"},
                                                {"outcome", document["outcome"]},
@@ -79,7 +79,8 @@ void WebApp::AddModuleRoutes() {
             "read", [mac = *mac](SegmentSession& session) { return session.Read(mac); },
             [this, page, reply](ReadReport report) {
               if (IsBusy(report.ending)) return reply(Busy());
-              const std::string status = StatusSentence(Operation::kRead, report.ending);
+              const std::string status =
+                  StatusSentence(Operation::kRead, report.ending, service_.language());
               reply(JsonOf(StatusOf(report.ending.outcome), ReadJson(report, status, page)));
             });
         if (!started) reply(Busy());
@@ -144,7 +145,8 @@ void WebApp::ResetModule(const Request& r, const Caller& c, Reply reply) {
         entry.outcome = std::string(OutcomeName(report.ending.outcome.code));
         const auto written = Audit(entry);
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
-        Json document = ResetJson(report, StatusSentence(Operation::kReset, report.ending));
+        Json document = ResetJson(
+            report, StatusSentence(Operation::kReset, report.ending, service_.language()));
         document["audit_id"] = written->id;
         reply(JsonOf(StatusOf(report.ending.outcome), document));
       });

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "operations/segment_session.h"
+#include "text/language.h"
 
 namespace nw::web {
 
@@ -22,7 +23,8 @@ struct ServiceOptions {
   std::uint16_t localPort = kDefaultLocalPort;
   std::uint16_t devicePort = kDefaultDevicePort;
   CodePage codePage = CodePage::kWindows1252;
-  int timeoutMs = 1000;  // the exchange engine's receive timeout
+  Language language = Language::kEnglish;  // of the "status" sentences
+  int timeoutMs = 1000;                    // the exchange engine's receive timeout
 };
 
 class ModuleService {
@@ -37,6 +39,7 @@ class ModuleService {
   bool ChooseAdapter(std::string& why);
   const std::string& adapterDescription() const { return adapterDescription_; }
   CodePage codePage() const { return options_.codePage; }
+  Language language() const { return options_.language; }
   SegmentSession& session() { return *session_; }
 
   // The exchange that runs now ("search", "set", ...), empty when the worker is free.

@@ -2,7 +2,6 @@
 #include "report/plan_file.h"
 #include "report/result_json.h"
 #include "request_bodies.h"
-#include "texts.h"
 #include "web_app.h"
 
 namespace nw::web {
@@ -22,8 +21,7 @@ Response BackupFile(const BackupReport& report, bool csv, CodePage page) {
   }
   Response file;
   file.contentType = csv ? "text/csv; charset=utf-8" : "application/json";
-  file.body =
-      WritePlan(report.entries, csv ? PlanFormat::kCsv : PlanFormat::kJson, ChineseMessages(page));
+  file.body = WritePlan(report.entries, csv ? PlanFormat::kCsv : PlanFormat::kJson, page);
   file.headers.emplace_back(
       "Content-Disposition",
       std::string("attachment; filename=\"nodewright-backup.") + (csv ? "csv" : "json") + "\"");

@@ -5,7 +5,6 @@
 #include "operations/backup_entries.h"
 #include "operations/params_block.h"
 #include "report/plan_file.h"
-#include "texts.h"
 
 namespace nw::web {
 
@@ -15,7 +14,7 @@ PlanBody ReadPlanBody(const std::string& body, const std::string& contentType, C
   PlanBody out;
   const bool csv = contentType.find("csv") != std::string::npos;
   const PlanFormat format = csv ? PlanFormat::kCsv : FormatForReading("plan", body);
-  PlanFileContents contents = ParsePlan(body, format, ChineseMessages(page));
+  PlanFileContents contents = ParsePlan(body, format, page);
   for (const PlanFileError& e : contents.errors) {
     out.errors.push_back({{"line", e.line}, {"message", e.message}});
   }

@@ -14,7 +14,7 @@
 #include "listen_address.h"
 #include "report/value_text.h"
 #include "state_files.h"
-#include "texts.h"
+#include "text/system_locale.h"
 #include "tls_setup.h"
 #include "watch.h"
 #include "web_app.h"
@@ -60,13 +60,16 @@ std::optional<Checked> Check(const ServeOptions& o) {
   c.service.localPort = *local;
   c.service.devicePort = *device;
   c.service.timeoutMs = o.timeoutMs;
-  if (o.codePage.empty()) {
-    c.service.codePage = LocaleCodePage();
-  } else if (o.codePage == "936" || o.codePage == "1252") {
-    c.service.codePage = o.codePage == "936" ? CodePage::kGbk : CodePage::kWindows1252;
-  } else {
-    Refuse("--code-page takes 1252 (Western) or 936 (Simplified Chinese, GBK)");
-    return std::nullopt;
+  c.service.language = SystemLanguage();
+  c.service.codePage = SystemCodePage(c.service.language);
+  if (!o.codePage.empty()) {
+    const std::optional<CodePage> page = ParseCodePageArgument(o.codePage);
+    if (!page) {
+      Refuse("--code-page " + o.codePage +
+             ": not a code page this program converts (874, 932, 936, 949, 950 or 1250-1258)");
+      return std::nullopt;
+    }
+    c.service.codePage = *page;
   }
   const auto listen = ParseListenAddress(o.listen);
   if (!listen) {

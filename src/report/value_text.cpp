@@ -84,6 +84,14 @@ std::optional<std::uint32_t> ParseNumberArgument(std::string_view text, std::uin
   return v;
 }
 
+std::optional<CodePage> ParseCodePageArgument(std::string_view text) {
+  const auto number = ParseNumberArgument(text, 1, 65535);
+  if (!number) return std::nullopt;
+  const std::optional<CodePage> page = CodePageFromNumber(*number);
+  if (!page || !CodePageConverts(*page)) return std::nullopt;
+  return page;
+}
+
 std::optional<int> ParseWorkModeArgument(std::string_view text) {
   for (int i = 0; i < 4; ++i) {
     if (EqualNoCase(text, kWorkModeNames[i])) return i;

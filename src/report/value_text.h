@@ -26,6 +26,9 @@ std::optional<std::uint16_t> ParsePortArgument(std::string_view text);
 std::optional<std::uint16_t> ParseCommPortArgument(std::string_view text);
 
 // A decimal number within [low, high].
+// A module code page by its Windows number ("1251"), when this program converts it.
+std::optional<CodePage> ParseCodePageArgument(std::string_view text);
+
 std::optional<std::uint32_t> ParseNumberArgument(std::string_view text, std::uint32_t low,
                                                  std::uint32_t high);
 
