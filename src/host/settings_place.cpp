@@ -63,7 +63,7 @@ std::optional<std::string> ChooseSettingsDirectory(
 
 std::optional<std::string> GetSettingsDirectory() {
   const std::optional<std::string> program = GetModuleDirectory();
-  const std::optional<std::string> chosen = ChooseSettingsDirectory(
+  std::optional<std::string> chosen = ChooseSettingsDirectory(
       program, DirectoryWritable, UserSettingsDirectory(ProcessEnvironment));
   if (!chosen || chosen == program) return chosen;
   // The user's folder exists from the first start on, so that a save has somewhere to go.
