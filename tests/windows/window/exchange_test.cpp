@@ -223,7 +223,9 @@ TEST_P(WindowFocus, ReturnsToTheControlThatStartedTheExchange) {
   window.SelectRow(RowOf(window, "02:00:00:00:00:03"));
   // The module's own configuration in the form, so that a write changes nothing in it.
   window.DoubleClickList();
-  ASSERT_TRUE(window.WaitForStatus(nw::Text(TextId::ReadSucceeded))) << window.Text(IDC_STATUS);
+  ASSERT_TRUE(
+      window.WaitForStatus(nw::Text(TextId::ReadSucceeded, window.dialog().presenter().language())))
+      << window.Text(IDC_STATUS);
   ASSERT_TRUE(window.WaitUntilIdle());
   window.dialog().FocusControl(c.control);  // as Tab would
   ASSERT_EQ(GetFocus(), window.Item(c.control));
