@@ -59,7 +59,6 @@ class HttpServer {
   void Admit(boost::asio::ip::tcp::socket socket);
   bool MakeRoom();
 
-  boost::asio::io_context& io_;
   const ServerLimits limits_;
   Dispatcher dispatch_;
   EventHub& events_;
