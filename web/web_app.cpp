@@ -104,7 +104,7 @@ void WebApp::Dispatch(const Request& request, Reply reply) {
   const AccessFacts facts = FactsOf(request, *match.route, caller);
   const AccessDecision decision = DecideAccess(facts, config_.policy);
   if (decision.status != 200)
-    return logged(caller, OutcomeResponse(decision.status, decision.outcome));
+    return logged(caller, OutcomeResponse(decision.status, std::string(decision.outcome)));
   caller.role = decision.role;
   Request routed = request;
   routed.params = match.params;

@@ -94,7 +94,7 @@ TEST(FloodTest, JunkFloodDuringASearchAddsNothingAndTheSearchEndsAfterIt) {
   EXPECT_TRUE(view.IsEnabled(IDC_SEARCH_MODULE));
   // The end needs the silence of the last waits, counted from the flood's last datagram.
   EXPECT_GE(quiet, kTimeout * kExtraWaits);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(NW_SANITIZED)
   EXPECT_LT(PeakRssKiB() - rssBefore, 32 * 1024) << "memory grew with the flood";
 #endif
 }
