@@ -118,6 +118,10 @@ in_ns() {
     NW_TEST_ADAPTER_IP="$adapter_ip" NW_TEST_ADAPTER_MAC="$adapter_mac" "$@"
 }
 start=$(date +%s)
+# One persistent server for the whole run: by default it exits a few seconds after its last
+# client, and a program started just then gets "recvmsg: Connection reset by peer".
+mkdir -p "$tmp/prefix"
+in_ns "$WINESERVER" -p || fail "cannot start wineserver"
 in_ns "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || {
   cat "$tmp/wineboot.log" >&2
   fail "Wine cannot start here (wineboot failed)"

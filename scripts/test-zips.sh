@@ -70,6 +70,10 @@ check_zip "$WIN32" win32 i686-w64-mingw32-objdump pei-i386
 isolated=(unshare --net --)
 [ "$(id -u)" -eq 0 ] || isolated=(unshare --map-root-user --net --)
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all
+# One persistent server for every run below: by default it exits a few seconds after its last
+# client, and a program started just then gets "recvmsg: Connection reset by peer".
+mkdir -p "$WINEPREFIX"
+"${isolated[@]}" "$(dirname "$WINE")/wineserver" -p || fail "cannot start wineserver"
 "${isolated[@]}" "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1 || fail "Wine cannot start: $(cat "$tmp/wineboot.log")"
 dir=$tmp/win64/nodewright-$version-win64
 run() {  # expected exit code, program, arguments; output in $out
