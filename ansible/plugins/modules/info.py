@@ -29,32 +29,16 @@ attributes:
   diff_mode:
     support: none
     description: Nothing changes.
+extends_documentation_fragment:
+  - nodewright.site.connection
 options:
   backup:
     description: Also read every module found and return its configuration.
     type: bool
     default: false
-  cli:
-    description: The nodewright-cli program; a name without C(/) is looked up on the gateway's PATH.
-    type: str
-    default: nodewright-cli
-  adapter:
-    description: The gateway's network adapter on the modules' segment, by number or name.
-    type: str
-  device_port:
-    description: The modules' communication port (1-65535); the command line's default when left out.
-    type: int
-  local_port:
-    description: The gateway's own communication port (1-65535); the command line's default when left out.
-    type: int
-  code_page:
-    description: The code page of module names (passed as C(--code-page)); the command line's default when left out.
-    type: int
 notes:
   - The task fails when no module answered the search, and with C(backup=true) when a module found
     could not be read (each is named; the others are still returned).
-requirements:
-  - nodewright-cli on the gateway
 '''
 
 EXAMPLES = r'''

@@ -31,6 +31,8 @@ attributes:
   diff_mode:
     support: full
     description: Per module, each field that differs, from the module's value to the plan's.
+extends_documentation_fragment:
+  - nodewright.site.connection
 options:
   modules:
     description:
@@ -77,28 +79,10 @@ options:
     description: Reset each module after a verified write (modules that were not written are not reset).
     type: bool
     default: false
-  cli:
-    description: The nodewright-cli program; a name without C(/) is looked up on the gateway's PATH.
-    type: str
-    default: nodewright-cli
-  adapter:
-    description: The gateway's network adapter on the modules' segment, by number or name.
-    type: str
-  device_port:
-    description: The modules' communication port (1-65535); the command line's default when left out.
-    type: int
-  local_port:
-    description: The gateway's own communication port (1-65535); the command line's default when left out.
-    type: int
-  code_page:
-    description: The code page of module names (passed as C(--code-page)); the command line's default when left out.
-    type: int
 notes:
   - Broadcasts stop at a router, so the task runs on a gateway on the modules' segment.
   - Exit code 1 of the command line fails the task and names each module that did not end as planned;
     exit code 2 (a plan or option refused) fails it with the command line's message.
-requirements:
-  - nodewright-cli on the gateway
 '''
 
 EXAMPLES = r'''
