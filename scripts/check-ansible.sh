@@ -26,7 +26,7 @@ for tool in ansible-playbook ansible-galaxy ansible-test ansible-lint jq /usr/sb
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 [ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-nice -n 10 cmake --build "$BUILD" --target nodewright-cli nodewright-sim -j2 >/dev/null
+[ -n "${NW_NO_BUILD:-}" ] || nice -n 10 cmake --build "$BUILD" --target nodewright-cli nodewright-sim -j2 >/dev/null
 
 TAG=nwa$$
 NET=10.$((100 + $$ % 100))

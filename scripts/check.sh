@@ -16,11 +16,11 @@
 # run in the background while the next tree compiles; compiles and clang-tidy run one at a time,
 # each with JOBS jobs (default: the number of cores).
 #
-# Extension point: every executable scripts/check-<name>.sh runs as the phase check-<name>, after
-# the main tree is built and tested and the packages are checked. It runs from the repository
-# root with BUILD (the main build folder, tested), JOBS and NW_WERROR in its environment, may
-# build further targets in BUILD (no other phase builds there any more by then), and fails the
-# run by exiting non-zero. Any other executable scripts/test-*.sh that this file does not run by
+# Extension point: every executable scripts/check-<name>.sh runs as the phase check-<name>, in the
+# background once the main tree is built and tested and the packages are checked, beside the
+# remaining compiles. It runs from the repository root with BUILD (the main build folder, built
+# whole and tested), JOBS, NW_WERROR and NW_NO_BUILD=1 in its environment: it must not build in
+# BUILD then (run alone, it builds what it needs), and it fails the run by exiting non-zero. Any other executable scripts/test-*.sh that this file does not run by
 # name also runs, as the phase test-<name>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,30 +46,35 @@ phase help after build-main -- scripts/test-help.sh
 phase runpath after build-main -- scripts/test-runpath.sh
 
 if [ "$mode" = check ]; then
-  phase build-win64 -- env WINDOWS_ARCHS=x86_64 scripts/test-windows.sh --build-only
+  # Compiles, clang-tidy and fuzzing run niced, so the tests beside them keep their timing.
+  phase build-win64 -- nice -n 5 env WINDOWS_ARCHS=x86_64 scripts/test-windows.sh --build-only
   phase_bg wine after build-win64 build-main -- scripts/test-windows.sh --run-only
-  phase build-asan -- env SANITIZERS=address scripts/test-sanitizers.sh --build-only
+  phase build-asan -- nice -n 5 env SANITIZERS=address scripts/test-sanitizers.sh --build-only
   phase_bg test-asan after build-asan -- env SANITIZERS=address scripts/test-sanitizers.sh --test-only
   # The packages: CPack over the main tree once its tests passed, then their gate.
   phase_bg package after test-main -- scripts/gate-package.sh
-  phase build-tsan -- env SANITIZERS=thread scripts/test-sanitizers.sh --build-only
+  phase build-tsan -- nice -n 5 env SANITIZERS=thread scripts/test-sanitizers.sh --build-only
   phase_wait test-asan
   phase_bg test-tsan after build-tsan -- env SANITIZERS=thread scripts/test-sanitizers.sh --test-only
-  phase build-win32 -- env WINDOWS_ARCHS=i686 scripts/test-windows.sh --build-only
+  # The extensions mostly wait (SSH, namespaces, a browser): they run beside the last compiles,
+  # on the main tree as built and tested, which nothing builds in any more.
+  for extension in scripts/check-*.sh; do
+    [ -x "$extension" ] || continue
+    phase_bg "$(basename "$extension" .sh)" after build-main test-main package -- \
+      env NW_NO_BUILD=1 "$extension"
+  done
+  phase build-win32 -- nice -n 5 env WINDOWS_ARCHS=i686 scripts/test-windows.sh --build-only
   phase_bg zips after build-win64 build-win32 wine -- scripts/test-zips.sh
-  phase lint -- scripts/test-lint.sh
+  phase lint -- nice -n 5 scripts/test-lint.sh
   phase_wait test-tsan
-  phase fuzz after build-asan -- scripts/test-fuzz.sh
+  # CI fuzzes each target for FUZZ_SECONDS (40 s here; `make fuzz` alone: 60 s); the corpus is
+  # kept outside the clone, so every run goes on from the inputs the earlier runs found.
+  phase fuzz after build-asan -- nice -n 5 env FUZZ_SECONDS="${FUZZ_SECONDS:-40}" scripts/test-fuzz.sh
   phase_wait zips
   for gate in scripts/test-*.sh; do
     name=$(basename "$gate" .sh)
     [ -x "$gate" ] && [[ $known_gates != *" ${name#test-} "* ]] || continue
     phase "$name" after build-main -- "$gate"
-  done
-  phase_wait test-main package
-  for extension in scripts/check-*.sh; do
-    [ -x "$extension" ] || continue
-    phase "$(basename "$extension" .sh)" after build-main -- "$extension"
   done
 fi
 

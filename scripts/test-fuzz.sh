@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of tests/fuzz in the ASan tree (build-asan: clang, ASan + UBSan,
 # every library compiled with -fsanitize=fuzzer-no-link) and runs each for a bounded time,
 # starting from the seeds in tests/fuzz/corpus/<target> and the inputs earlier runs kept in
-# build-asan/fuzz/corpus/<target>. A crash, leak, timeout or sanitizer report fails the run; the
+# NW_FUZZ_CORPUS/<target> (default: fuzz-corpus beside the compiler cache, outside the clone, so
+# each CI run goes on from where the last one stopped). A crash, leak, timeout or sanitizer report fails the run; the
 # log names the reproducer (build-asan/fuzz/artifacts/<target>-...). Replay one with:
 #   build-asan/tests/fuzz/<target> build-asan/fuzz/artifacts/<file>
 # FUZZ_SECONDS (default 60) per target, FUZZ_PARALLEL targets at once (default: cores),
@@ -23,6 +24,7 @@ declare -A MAX_LEN=([fuzz_datagram]=600 [fuzz_settings]=8192 [fuzz_mac_text]=64
 configure_sanitizer address
 # shellcheck disable=SC2086
 cmake --build "$ASAN_BUILD" -j "$JOBS" --target $FUZZ_TARGETS
+corpus=${NW_FUZZ_CORPUS:-$(nw_cache_root "$ASAN_BUILD")/fuzz-corpus}
 mkdir -p "$out/artifacts" "$out/logs"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
@@ -31,11 +33,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Runs one target; its exit code lands in logs/<target>.rc.
 fuzz() {
   local target=$1 rc=0
-  mkdir -p "$out/corpus/$target"
+  mkdir -p "$corpus/$target"
   "$programs/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${MAX_LEN[$target]:-4096}" -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$target-" \
-    "$out/corpus/$target" "tests/fuzz/corpus/$target" >"$out/logs/$target.log" 2>&1 || rc=$?
+    "$corpus/$target" "tests/fuzz/corpus/$target" >"$out/logs/$target.log" 2>&1 || rc=$?
   echo "$rc" >"$out/logs/$target.rc"
 }
 

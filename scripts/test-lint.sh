@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# clang-tidy with the checks listed in .clang-tidy over the sources of src/, cli/ and sim/, using
+# clang-tidy with the checks listed in .clang-tidy over the sources of src/, cli/, sim/ and web/, using
 # the main tree's compile_commands.json (configured as scripts/lib/trees.sh says; nothing needs
 # building). Any finding fails. LINT_UI=1 adds src/ui (Qt's generated moc files make it slow, so
 # it is optional; it builds the desktop tool's generated sources first). LINT_ONLY=<path> lints
-# one source file.
+# one source file. Clean results are cached per preprocessed file (NW_TIDY_CACHE, default beside
+# the compiler cache), so a second run lints only what changed.
 #
 # The gate first shows that it catches a finding: in a scratch copy of the working tree, a
 # NULL written as 0 is planted in one source and `make lint` there must exit non-zero naming
@@ -43,7 +44,7 @@ if [ "${LINT_UI:-0}" = 1 ]; then
   cmake --build "$BUILD" -j "$JOBS" --target nodewright_ui_autogen >/dev/null
 fi
 
-dirs='src/(protocol|host|operations|dialog)|cli|sim'
+dirs='src/(protocol|host|operations|report|text|dialog)|cli|sim|web'
 [ "${LINT_UI:-0}" = 1 ] && dirs="$dirs|src/ui"
 root=$(pwd)
 mapfile -t files < <(python3 - "$BUILD/compile_commands.json" "$root" "$dirs" <<'PY'
@@ -60,10 +61,11 @@ fi
 
 echo "== clang-tidy over ${#files[@]} files"
 start=$SECONDS
-status=0
-printf '%s\n' "${files[@]}" |
-  xargs -P "$JOBS" -n 4 clang-tidy -p "$BUILD" --quiet >"$BUILD/clang-tidy.log" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
+# Files whose preprocessed source, command and checks are unchanged since a clean run are not
+# linted again (the cache sits beside the compiler cache, outside the clone).
+tidy_cache=${NW_TIDY_CACHE:-$(nw_cache_root "$BUILD")/clang-tidy}
+if ! python3 scripts/lib/tidy_cache.py --build "$BUILD" --cache "$tidy_cache" --jobs "$JOBS" \
+  --log "$BUILD/clang-tidy.log" "${files[@]}"; then
   grep -E "(warning|error):" "$BUILD/clang-tidy.log" | sort -u
   echo "lint: findings above (full output: $BUILD/clang-tidy.log)"
   exit 1

@@ -19,6 +19,8 @@ import shlex
 import subprocess
 import sys
 
+from compile_command import without_outputs
+
 # protocol <- host <- operations <- report, text <- (dialog <- windows | cli | web).
 # The simulator is protocol only; the benchmark drives the window.
 ALLOWED = {
@@ -101,18 +103,7 @@ class Checker:
 
     # --- includes ---------------------------------------------------------------------------
     def dependencies(self, arguments, directory, file, header):
-        args = []
-        skip = False
-        for a in arguments:
-            if skip:
-                skip = False
-                continue
-            if a in ("-o", "-MF", "-MT", "-MQ"):
-                skip = True
-                continue
-            if a in ("-c", "-MD", "-MMD") or a == file:
-                continue
-            args.append(a)
+        args = without_outputs(arguments, file)
         args += ["-MM", "-MG", "-w"] + (["-x", "c++-header"] if header else []) + [file]
         run = subprocess.run(args, cwd=directory, capture_output=True, text=True)
         if run.returncode != 0:

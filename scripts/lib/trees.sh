@@ -33,6 +33,14 @@ nw_configure() {  # dir, cmake arguments...
   echo "${args[*]}" >"$dir/nw-configure.args"
 }
 
+# The folder that holds a tree's compiler cache; the clang-tidy results and the fuzz corpus are kept
+# beside it, outside the clone, for the next run.
+nw_cache_root() {  # dir
+  local ccache_dir
+  ccache_dir=$(sed -n 's/^NW_CCACHE_DIR:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
+  dirname "${ccache_dir:-$HOME/.cache/nodewright/ccache}"
+}
+
 nw_buildflags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 
 configure_main() {
