@@ -239,6 +239,23 @@ const std::vector<PlanCase> kCases = {
       {{"set", Mac(1), "--port", "4321"}, 1, {}, "", "not written: " + Mac(1) + " ambiguous", 0},
       // The JSON carries the same stable code the text names.
       {{"--json", "set", Mac(1), "--port", "4321"}, 1, {}, R"("outcome":"ambiguous")", "", 0}}},
+    // Two modules sharing an IP are what a backup is for: recorded with a warning, restored
+    // with a warning, not refused.
+    {"SharedIpIsBackedUpAndRestored",
+     {"--modules", "2", "--fault", "2:ip=192.168.1.101"},
+     {{{"backup", "{dir}/saved.csv"},
+       0,
+       {},
+       "backup: 2 of 2 modules written",
+       "backup: warning: 02:00:00:00:00:0",
+       0},
+      {{"apply", "{plan}"}, 0, {}, "", "", 1, "mac,port\n" + Mac(2) + ",1234\n"},
+      {{"apply", "{dir}/saved.csv"},
+       0,
+       {Mac(1) + " unchanged", Mac(2) + " set port"},
+       "",
+       "warning: ip is already given to another module at line ",
+       1}}},
     // Each message names its cause: a folder, a UTF-16 file, a name that is not UTF-8, a port
     // another program holds (a JSON document as search and get print), a full disk.
     {"MessagesNameTheirCause",
