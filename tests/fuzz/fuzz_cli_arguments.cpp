@@ -21,7 +21,6 @@ void Check(bool ok) {
 }
 
 void Readers(std::string_view text) {
-  using namespace nw::cli;
   using namespace nw;
   if (const auto mac = ParseMacArgument(text)) {
     Check(ParseMacArgument(nw::FormatMacText(*mac)) == mac);
