@@ -6,7 +6,7 @@
 #include "output.h"
 #include "report/plan_file.h"
 #include "report/plan_output.h"
-#include "terminal_text.h"
+#include "report/visible_text.h"
 #include "text/status_text.h"
 #include "text/text_catalogue.h"
 

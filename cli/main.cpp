@@ -15,6 +15,7 @@
 #include "protocol/defaults.h"
 #include "protocol/socket_layer.h"
 #include "report/value_text.h"
+#include "report/visible_text.h"
 #include "text/system_locale.h"
 #include "text/text_catalogue.h"
 
@@ -132,7 +133,7 @@ bool ReadChanges(const SetTexts& t, CodePage page, ConfigChanges& c) {
   constexpr const char* kPort = "not a port (a number 0-65535)";
   const auto name = [page](const std::string& s) { return ParseModuleNameArgument(s, page); };
   if (t.name && !name(*t.name)) {
-    UsageError("--name \"" + *t.name + "\": " + ModuleNameProblem(*t.name, page));
+    UsageError("--name \"" + VisibleText(*t.name) + "\": " + ModuleNameProblem(*t.name, page));
     return false;
   }
   return Read(t.name, c.name, name, "--name", "") &&

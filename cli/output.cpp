@@ -32,6 +32,8 @@ void FlushOutput() {
   Remember(std::fflush(stdout) == 0);
 }
 
+bool OutputFailed() { return firstError != 0; }
+
 bool OutputComplete() {
   FlushOutput();
   if (firstError == 0 && std::ferror(stdout) != 0) firstError = EIO;

@@ -12,6 +12,8 @@ void PrintLine(std::string_view text);
 void PrintText(std::string_view text);
 // Flushes stdout; a line printed as it happens (rows during a search) is seen at once.
 void FlushOutput();
+// Whether a write to stdout has failed so far (its reader gone, a full disk).
+bool OutputFailed();
 // Flushes and checks everything written: true when all of it reached stdout. Otherwise says so
 // on stderr.
 bool OutputComplete();

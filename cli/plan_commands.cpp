@@ -4,16 +4,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "command_support.h"
 #include "commands.h"
 #include "host/settings_io.h"
+#include "output.h"
 #include "protocol/codepage.h"
 #include "report/plan_file.h"
 #include "report/plan_output.h"
-#include "terminal_text.h"
+#include "report/visible_text.h"
 #include "text/text_catalogue.h"
 
 namespace nw::cli {
@@ -54,9 +56,13 @@ class StopSignals {
   void (*previousPipe_)(int) = nullptr;
 };
 
-// One line on stdout, at once. A line that cannot be written (the reader has gone) stops the run.
+// One line on stdout, at once. A line that cannot be written (the reader has gone, a full disk)
+// stops the run; the error is reported once at the end, worded by its number like every
+// command's.
 void Line(const std::string& text) {
-  if (std::printf("%s\n", text.c_str()) < 0 || std::fflush(stdout) != 0) stopRequested = true;
+  PrintLine(text);
+  FlushOutput();
+  if (OutputFailed()) stopRequested = true;
 }
 
 // A plan is bounded: a site's plan is far smaller, and /dev/zero or a wrong file must end in a
@@ -86,6 +92,11 @@ std::string Where(const std::string& path, int line) {
 
 // The plan as read; nothing after printing every value that does not read.
 std::optional<Plan> LoadPlan(const std::string& path, CodePage page) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    std::fprintf(stderr, "%s: is a folder\n", VisibleText(path).c_str());
+    return std::nullopt;
+  }
   const auto text = ReadText(path, kMaxPlanBytes);
   if (!text) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
@@ -121,9 +132,13 @@ std::string ReportLine(const ModuleReport& r, CodePage page) {
   return line;
 }
 
-// A batch that could not start: why, on stderr. The exit code.
-int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o) {
+// A batch that could not start: why, on stderr, and with --json the document search and get
+// print then ({"status", "outcome", "error"}). The exit code.
+int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o, bool asJson) {
   const OutcomeCode code = ending.outcome.code;
+  if (asJson) {
+    Line(JsonLine(EndingJson(ending.outcome, StatusOf(Operation::kSearch, ending, o.language))));
+  }
   if (code == OutcomeCode::kSocketError || code == OutcomeCode::kBindError) {
     Complain(std::string(code == OutcomeCode::kBindError ? "bind" : "socket") +
              " error : " + std::to_string(ending.outcome.error) + " (local port " +
@@ -190,7 +205,11 @@ int RunApply(const PlanCommands& c, const GlobalOptions& o) {
   }
   if (!r.problems.empty()) return kExitUsage;
   const OutcomeCode code = r.ending.outcome.code;
-  if (r.modules.empty() && code != OutcomeCode::kCompleted) return NotOpened(r.ending, o);
+  if (r.modules.empty() && code != OutcomeCode::kCompleted) return NotOpened(r.ending, o, asJson);
+  for (const PlanProblem& w : r.warnings) {
+    std::fprintf(stderr, "%s: warning: %s; restored as the backup recorded it\n",
+                 Where(c.planPath, w.line).c_str(), DescribeProblem(w).c_str());
+  }
   if (asJson) {
     Line(JsonLine(ApplyJson(c.planPath, options, r, session->options().codePage)));
   } else {
@@ -231,14 +250,20 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
                  StatusOf(Operation::kSearch, search, o.language, r.modules.empty()).c_str());
   }
   if (search.outcome.code == OutcomeCode::kNoAnswer) {
+    if (asJson) {
+      Line(JsonLine(
+          EndingJson(search.outcome, StatusOf(Operation::kSearch, search, o.language, true))));
+    }
     Complain("backup: no module answered the search; nothing written");
     return kExitFailed;
   }
-  if (!searched) return NotOpened(search, o);
+  if (!searched) return NotOpened(search, o, asJson);
   const CodePage page = session->options().codePage;
-  for (const MacAddress& mac : r.namesLeftOut) {
-    Complain("backup: " + FormatMacText(mac) + ": its name is not text in " + CodePageName(page) +
-             "; left out");
+  for (const auto& [mac, field] : r.blockOnly) {
+    Complain("backup: " + FormatMacText(mac) + ": " + BlockOnlyText(field, page));
+  }
+  for (const RecordedWarning& w : r.warnings) {
+    Complain("backup: warning: " + FormatMacText(w.mac) + ": " + RecordedWarningText(w));
   }
   std::string failed;
   for (const SharedMac& shared : r.sharedMacs) {

@@ -7,7 +7,7 @@
 #include "command_support.h"
 #include "commands.h"
 #include "output.h"
-#include "terminal_text.h"
+#include "report/visible_text.h"
 #include "text/text_catalogue.h"
 
 namespace nw::cli {

@@ -5,7 +5,7 @@
 #include "commands.h"
 #include "hex_dump.h"
 #include "protocol/debug_trace.h"
-#include "terminal_text.h"
+#include "report/visible_text.h"
 
 namespace nw::cli {
 

@@ -153,7 +153,13 @@ class PlanRun : public BatchClient {
 
   // The echo carries length 42 and, whole, the block sent.
   void AfterWrite(ModuleRun& m, std::size_t index, const ReceivedDatagram& reply) {
-    if (WholeBlockOf(reply) != m.report.planned) return Finish(m, ApplyOutcome::kWriteFailed);
+    const std::optional<ParamsBlock> echo = WholeBlockOf(reply);
+    if (echo != m.report.planned) {
+      m.report.echo = echo;
+      m.report.echoLength = reply.packet.length();
+      m.report.echoSize = reply.size;
+      return Finish(m, ApplyOutcome::kWriteFailed);
+    }
     m.echoMissing = false;
     Next(m, index, Step::kVerify);
   }

@@ -64,6 +64,11 @@ struct ModuleReport {
   AddressProblem addressProblem = AddressProblem::kNone;
   // kAmbiguous: the two different answers' senders and the module IPs their blocks carry.
   std::vector<AnswerSeen> answers;
+  // kWriteFailed: the echo's block when it carried a whole one (it differs), else how it was cut
+  // short: its length byte and its size in bytes.
+  std::optional<ParamsBlock> echo;
+  int echoLength = 0;
+  std::size_t echoSize = 0;
   int writes = 0;        // write requests sent (a write is sent again only after a read)
   bool written = false;  // a write request left for this module
   int error = 0;         // the platform's number, for kSocketError

@@ -7,26 +7,35 @@
 
 namespace nw {
 
+bool NameIsText(const std::string& name, CodePage page) {
+  const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(name, page), page);
+  return roundTrip && *roundTrip == name;
+}
+
 std::optional<BackupEntry> BackupEntryOf(const ModuleReport& r, CodePage page) {
   if (!r.before) return std::nullopt;
-  const ModuleParams p = DecodeBlock(*r.before);
   BackupEntry b;
   b.entry.mac = r.mac;
-  ConfigChanges& e = b.entry.changes;
-  const auto roundTrip = Utf8ToModuleBytes(ModuleBytesToUtf8(p.name, page), page);
-  if (roundTrip && *roundTrip == p.name) {
-    e.name = p.name;
-  } else {
-    b.nameLeftOut = true;
-  }
-  if (const std::uint8_t mode = WorkModeByteIn(*r.before); IsWorkModeIndex(mode)) e.mode = mode;
-  e.ip = p.moduleIp;
-  e.mask = p.subnetMask;
-  e.gateway = p.gateway;
-  e.port = static_cast<std::uint16_t>(p.modulePort);
-  e.targetIp = p.targetIp;
-  e.targetPort = static_cast<std::uint16_t>(p.targetPort);
+  b.entry.block = *r.before;
+  if (!NameIsText(DecodeBlock(*r.before).name, page)) b.blockOnly.push_back(PlanField::kName);
+  if (!IsWorkModeIndex(WorkModeByteIn(*r.before))) b.blockOnly.push_back(PlanField::kMode);
   return b;
+}
+
+std::vector<RecordedWarning> RecordedWarnings(const std::vector<PlanEntry>& entries) {
+  Plan plan;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    plan.entries.push_back(entries[i]);
+    plan.entries.back().line = static_cast<int>(i) + 1;  // the index, to find the MAC again
+  }
+  std::vector<RecordedWarning> warnings;
+  for (const PlanProblem& p : PlanWarnings(plan)) {
+    RecordedWarning w{entries.at(static_cast<std::size_t>(p.line) - 1).mac, p, std::nullopt};
+    if (p.otherLine > 0) w.other = entries.at(static_cast<std::size_t>(p.otherLine) - 1).mac;
+    w.problem.line = w.problem.otherLine = 0;  // a backup names modules by their MACs
+    warnings.push_back(w);
+  }
+  return warnings;
 }
 
 FoundOnce SortOutMacs(const std::vector<FoundModule>& modules) {

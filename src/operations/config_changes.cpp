@@ -52,6 +52,43 @@ std::optional<std::uint32_t> GivenNumber(const ConfigChanges& c, ModuleField fie
   return std::nullopt;
 }
 
+void ClearField(ConfigChanges& c, ModuleField field) {
+  switch (field) {
+    case ModuleField::kName:
+      c.name.reset();
+      break;
+    case ModuleField::kMode:
+      c.mode.reset();
+      break;
+    case ModuleField::kIp:
+      c.ip.reset();
+      break;
+    case ModuleField::kMask:
+      c.mask.reset();
+      break;
+    case ModuleField::kGateway:
+      c.gateway.reset();
+      break;
+    case ModuleField::kPort:
+      c.port.reset();
+      break;
+    case ModuleField::kTargetIp:
+      c.targetIp.reset();
+      break;
+    case ModuleField::kTargetPort:
+      c.targetPort.reset();
+      break;
+  }
+}
+
+ConfigChanges OnlyField(const ConfigChanges& c, ModuleField field) {
+  ConfigChanges only = c;
+  for (const FieldSpec& s : kModuleFields) {
+    if (s.field != field) ClearField(only, s.field);
+  }
+  return only;
+}
+
 void ApplyChanges(const ConfigChanges& c, ParamsBlock& b) {
   for (const FieldSpec& spec : kModuleFields) {
     if (spec.kind == FieldKind::kText) {

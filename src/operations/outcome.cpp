@@ -9,7 +9,7 @@ namespace {
 using O = OutcomeCode;
 
 // Every code beside its name, in the enum's order.
-constexpr std::array<std::pair<OutcomeCode, std::string_view>, 26> kNames = {{
+constexpr std::array<std::pair<OutcomeCode, std::string_view>, 27> kNames = {{
     {O::kStarted, "started"},
     {O::kCompleted, "completed"},
     {O::kNoAnswer, "no_answer"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<OutcomeCode, std::string_view>, 26> kNames = {{
     {O::kVerifyFailed, "verify_failed"},
     {O::kResetUnconfirmed, "reset_unconfirmed"},
     {O::kStopped, "stopped"},
+    {O::kAmbiguous, "ambiguous"},
 }};
 
 constexpr bool InEnumOrder() {

@@ -38,6 +38,7 @@ enum class OutcomeCode : std::uint8_t {
   kVerifyFailed,      // the read-back is not a whole configuration or differs from the block
   kResetUnconfirmed,  // set and verified; the reset was sent once and not answered
   kStopped,           // the run was stopped first
+  kAmbiguous,         // the read drew two different answers (one MAC, two modules): not written
 };
 
 struct Outcome {

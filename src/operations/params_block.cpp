@@ -4,7 +4,6 @@
 #include <cstring>
 
 namespace nw {
-namespace {}  // namespace
 
 ModuleParams DecodeBlock(const ParamsBlock& block) {
   ModulePacket p;
@@ -17,9 +16,19 @@ std::uint8_t WorkModeByteIn(const ParamsBlock& block) {
 }
 
 ParamsBlock ApplyEntry(const PlanEntry& e, const ParamsBlock& read) {
-  ParamsBlock block = read;
+  ParamsBlock block = e.block.value_or(read);
   ApplyChanges(e.changes, block);
   return block;
+}
+
+void KeepOnlyEdits(PlanEntry& e) {
+  if (!e.block) return;
+  for (const FieldSpec& s : kModuleFields) {
+    if (!GivesField(e.changes, s.field)) continue;
+    ParamsBlock edited = *e.block;
+    ApplyChanges(OnlyField(e.changes, s.field), edited);
+    if (edited == *e.block) ClearField(e.changes, s.field);
+  }
 }
 
 std::vector<PlanField> ChangedFields(const ParamsBlock& before, const ParamsBlock& after) {

@@ -17,9 +17,15 @@ ModuleParams DecodeBlock(const ParamsBlock& block);
 // The work-mode byte as the block holds it (any value).
 std::uint8_t WorkModeByteIn(const ParamsBlock& block);
 
-// The block with the entry's given fields put in. A given name equal to the name the block holds
-// leaves the 21 name bytes as they were (bytes after its NUL included).
+// The block with the entry's given fields put in: into the block a backup recorded when the entry
+// carries one, else into the block read. A given name equal to the name the block holds leaves
+// the 21 name bytes as they were (bytes after its NUL included).
 ParamsBlock ApplyEntry(const PlanEntry& entry, const ParamsBlock& read);
+
+// A backup's entry as read from its file: a given value that leaves the recorded block as it is
+// was the block's own, not an edit, and is dropped; what stays in `changes` is what a person
+// changed. An entry without a block is left as it is.
+void KeepOnlyEdits(PlanEntry& entry);
 
 // The fields whose bytes differ, in block order.
 std::vector<PlanField> ChangedFields(const ParamsBlock& before, const ParamsBlock& after);

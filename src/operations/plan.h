@@ -31,6 +31,9 @@ struct PlanEntry {
   MacAddress mac{};
   ConfigChanges changes{};  // only the fields to change
   int line = 0;             // where the entry starts in its file (1-based); 0 when it has no file
+  // A backup's entry: the whole block it recorded. The module is given these 42 bytes, with the
+  // fields of `changes` (a person's edits) put in; what the module holds now does not matter.
+  std::optional<ParamsBlock> block{};
 
   bool Gives(PlanField field) const { return GivesField(changes, field); }
   bool operator==(const PlanEntry&) const = default;
@@ -50,6 +53,8 @@ enum class PlanProblemKind : std::uint8_t {
   kBadMask,           // the mask is not a run of ones followed by zeros
   kNetworkAddress,    // the IP is the network address of the entry's own mask
   kBroadcastAddress,  // the IP is the broadcast address of the entry's own mask
+  kUnusableIp,        // the IP lies in 0.x.x.x, 127.x.x.x or 224.0.0.0 and above
+  kUnusableGateway,   // the gateway does (0.0.0.0, "none", excepted)
 };
 
 struct PlanProblem {
@@ -57,11 +62,18 @@ struct PlanProblem {
   PlanProblemKind kind = PlanProblemKind::kNoModules;
   std::optional<PlanField> field;  // nothing for the entry as a whole (its MAC)
   int otherLine = 0;               // the earlier entry, for the "twice" kinds
+  // The values come from a backup's block, not from a person: the state the modules were in,
+  // which a restore puts back. A warning, not a refusal.
+  bool recorded = false;
   bool operator==(const PlanProblem&) const = default;
 };
 
-// Every problem, in the order of the entries. An IP given without a mask is checked against the
-// module's own mask once it has been read (apply_plan.h).
+// Every problem that refuses the plan, in the order of the entries. An IP given without a mask is
+// checked against the module's own mask once it has been read (apply_plan.h). A backup entry's
+// values are checked as its block holds them with the edits put in.
 std::vector<PlanProblem> CheckPlan(const Plan& plan);
+// The problems of values recorded by a backup, which restoring puts back as they were (two
+// modules that shared an IP, a mask with a gap): each `recorded`.
+std::vector<PlanProblem> PlanWarnings(const Plan& plan);
 
 }  // namespace nw

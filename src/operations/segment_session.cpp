@@ -40,8 +40,9 @@ ExchangeEnding SetEndingOf(const ModuleReport& m) {
     case ApplyOutcome::kWriteUnanswered:
     case ApplyOutcome::kVerifyUnanswered:
       return Ended(OutcomeCode::kNoAnswer, 0, true);
-    case ApplyOutcome::kReadFailed:
     case ApplyOutcome::kAmbiguous:
+      return Ended(OutcomeCode::kAmbiguous);
+    case ApplyOutcome::kReadFailed:
     case ApplyOutcome::kWriteFailed:
     case ApplyOutcome::kVerifyFailed:
       return Ended(OutcomeCode::kFailed);
@@ -208,6 +209,7 @@ ApplyReport SegmentSession::Impl::Apply(const Plan& plan, const ApplyOptions& op
         Ended(bind ? OutcomeCode::kBindError : OutcomeCode::kSocketError, failure->error);
     return report;
   }
+  report.warnings = PlanWarnings(plan);
   const auto began = std::chrono::steady_clock::now();
   ApplyResult result = ApplyPlan(batch, plan, options, onModule, stop);
   report.elapsed = std::chrono::steady_clock::now() - began;
@@ -335,9 +337,11 @@ BackupReport SegmentSession::Backup(const RowsArrived& rows, const ModuleFinishe
       all = false;
       continue;
     }
-    if (b->nameLeftOut) report.namesLeftOut.push_back(m.mac);
+    for (PlanField f : b->blockOnly) report.blockOnly.emplace_back(m.mac, f);
     report.entries.push_back(b->entry);
   }
+  report.codePage = options_.codePage;
+  report.warnings = RecordedWarnings(report.entries);
   if (applied.ending.outcome.code != OutcomeCode::kCompleted && report.modules.empty()) {
     report.ending = applied.ending;
   } else {

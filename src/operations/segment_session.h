@@ -128,6 +128,9 @@ struct ApplyReport {
   // some module did not; socket_error or bind_error: the batch could not be opened (`error`).
   ExchangeEnding ending;
   std::vector<PlanProblem> problems;  // the plan's problems: nothing was sent
+  // Values of backup entries that a hand-written plan could not give (PlanWarnings): restored
+  // as recorded.
+  std::vector<PlanProblem> warnings;
   std::vector<ModuleReport> modules;  // in plan order
   BatchStats stats;
   std::chrono::duration<double> elapsed{};
@@ -139,11 +142,13 @@ struct BackupReport {
   ExchangeEnding ending;
   ExchangeEnding searchEnding;        // the search that found the modules
   std::vector<ModuleReport> modules;  // each MAC found once, in arrival order: its read
-  // The plan that restores the modules read: every field, except a name the code page cannot
-  // give back as the same bytes and a work-mode byte outside 0-3 (restoring leaves those as they
-  // are).
+  // The plan that restores the modules read: each module's whole block, read in `codePage`.
   std::vector<PlanEntry> entries;
-  std::vector<MacAddress> namesLeftOut;  // modules whose name was left out of `entries`
+  CodePage codePage = CodePage::kWindows1252;
+  // Fields whose readable value cannot show what the block holds (BackupEntry::blockOnly).
+  std::vector<std::pair<MacAddress, PlanField>> blockOnly;
+  // States recorded that a hand-written plan could not give; restoring puts them back.
+  std::vector<RecordedWarning> warnings;
   // MACs that answered the search with different blocks (two modules, which a write would both
   // reach): neither read nor kept, and the backup is not complete (failed).
   std::vector<SharedMac> sharedMacs;

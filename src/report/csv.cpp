@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include "visible_text.h"
+
 namespace nw {
 namespace {
 
@@ -97,7 +99,26 @@ class CsvReader {
   bool lastQuoted_ = false;
 };
 
+// Apostrophes, then a character a spreadsheet starts a formula with: a leading apostrophe makes
+// the cell text in a spreadsheet, and one more apostrophe keeps the rule reversible.
+bool LooksLikeFormula(std::string_view text) {
+  const std::size_t first = text.find_first_not_of('\'');
+  if (first == std::string_view::npos) return false;
+  const char c = text[first];
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 }  // namespace
+
+std::string SpreadsheetSafe(std::string_view text) {
+  std::string safe = VisibleText(text);
+  return LooksLikeFormula(safe) ? "'" + safe : safe;
+}
+
+std::string ReadSpreadsheetSafe(std::string_view cell) {
+  if (!cell.empty() && cell.front() == '\'' && LooksLikeFormula(cell)) cell.remove_prefix(1);
+  return ReadVisibleText(cell);
+}
 
 std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view text, CsvError& error) {
   return CsvReader(text).ReadAll(error);

@@ -28,4 +28,12 @@ std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view text, CsvError& e
 // line end, or blanks at either end.
 std::string CsvCell(std::string_view value);
 
+// Text from a module in a cell a spreadsheet may open: control characters escaped as on a
+// terminal (VisibleText), and a value a spreadsheet would take for a formula (starting with =, +,
+// -, @, a tab or a carriage return, after any number of apostrophes) given one more apostrophe
+// in front. Not yet quoted: CsvCell does that.
+std::string SpreadsheetSafe(std::string_view text);
+// The text SpreadsheetSafe was given.
+std::string ReadSpreadsheetSafe(std::string_view cell);
+
 }  // namespace nw

@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "csv.h"
+#include "operations/params_block.h"
+#include "plan_keys.h"
 #include "protocol/codepage.h"
+#include "protocol/utf8.h"
 #include "value_text.h"
 
 namespace nw {
@@ -14,7 +17,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr char kMacKey[] = "mac";
+constexpr char kKeyList[] =
+    "(mac, name, mode, ip, mask, gateway, port, target_ip, target_port, block, code_page)";
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -33,11 +37,52 @@ std::string Quoted(std::string_view text) {
          " bytes)";
 }
 
-// Collects the values of one entry; each problem is recorded with the entry's line.
+// One module's values as the file gives them, before any is read.
+struct RawEntry {
+  int line = 0;
+  std::optional<std::string> mac;
+  struct Field {
+    PlanField field;
+    std::string text;
+    int line;  // a JSON key's own line
+  };
+  std::vector<Field> fields;  // in the file's order
+  std::string block;
+  std::string codePage;
+};
+
+// Reads one entry's values; each problem is recorded with the entry's line.
 class EntryReader {
  public:
   EntryReader(PlanEntry& entry, std::vector<PlanFileError>& errors, CodePage page)
       : entry_(entry), errors_(errors), page_(page) {}
+
+  void Read(const RawEntry& raw) {
+    entry_.line = errorLine_ = raw.line;
+    CodePageOf(raw.codePage);
+    Block(raw.block);
+    for (const RawEntry::Field& f : raw.fields) {
+      errorLine_ = f.line;
+      Field(f.field, f.text);
+    }
+    errorLine_ = raw.line;
+    Mac(raw.mac);
+    // A backup's value equal to its block's is the block's: only what a person edited is a
+    // change, and only a change must be an address a module may take.
+    KeepOnlyEdits(entry_);
+    for (const RawEntry::Field& f : raw.fields) {
+      errorLine_ = f.line;
+      if (f.field == PlanField::kIp) Usable(false, f.text, entry_.changes.ip, "ip");
+      if (f.field == PlanField::kGateway) Usable(true, f.text, entry_.changes.gateway, "gateway");
+    }
+  }
+
+ private:
+  void Error(const std::string& message) { errors_.push_back({errorLine_, message}); }
+
+  static constexpr const char* kAddress =
+      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
+  static constexpr const char* kPort = "not a port (a number 0-65535)";
 
   void Mac(const std::optional<std::string>& text) {
     if (!text || text->empty()) return Error("no mac");
@@ -47,33 +92,52 @@ class EntryReader {
     entry_.mac = *mac;
   }
 
-  // An empty value keeps the module's.
+  // The code page the entry's name is text in: its own (a backup's), else the module code page.
+  void CodePageOf(const std::string& text) {
+    if (text.empty()) return;
+    const auto page = ParseCodePageArgument(text);
+    if (!page) {
+      return Error(std::string(kCodePageKey) + " " + Quoted(text) +
+                   ": not a code page this program converts (874, 932, 936, 949, 950 or "
+                   "1250-1258)");
+    }
+    page_ = *page;
+    pageOwn_ = true;
+  }
+
+  void Block(const std::string& text) {
+    if (text.empty()) return;
+    entry_.block = ParseBlockHex(text);
+    if (!entry_.block) {
+      Error(std::string(kBlockKey) + " " + Quoted(text) +
+            ": not 84 hex digits (the 42 bytes a backup read)");
+    }
+  }
+
+  // An empty value keeps the module's (a backup's: its block's).
   void Field(PlanField field, const std::string& text) {
     if (text.empty()) return;
+    ConfigChanges& c = entry_.changes;
     switch (field) {
       case PlanField::kName:
         return Name(text);
       case PlanField::kMode:
-        return Read(text, entry_.changes.mode, ParseWorkModeArgument, "mode",
-                    "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
+        return Parse(text, c.mode, ParseWorkModeArgument, "mode",
+                     "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
       case PlanField::kIp:
-        Read(text, entry_.changes.ip, ParseIpv4Argument, "ip", kAddress);
-        return Usable(false, text, entry_.changes.ip, "ip");
+        return Parse(text, c.ip, ParseIpv4Argument, "ip", kAddress);
       case PlanField::kMask:
-        return Read(text, entry_.changes.mask, ParseIpv4Argument, "mask", kAddress);
+        return Parse(text, c.mask, ParseIpv4Argument, "mask", kAddress);
       case PlanField::kGateway:
-        Read(text, entry_.changes.gateway, ParseIpv4Argument, "gateway", kAddress);
-        return Usable(true, text, entry_.changes.gateway, "gateway");
+        return Parse(text, c.gateway, ParseIpv4Argument, "gateway", kAddress);
       case PlanField::kPort:
-        return Read(text, entry_.changes.port, ParsePortArgument, "port", kPort);
+        return Parse(text, c.port, ParsePortArgument, "port", kPort);
       case PlanField::kTargetIp:
-        return Read(text, entry_.changes.targetIp, ParseIpv4Argument, "target_ip", kAddress);
+        return Parse(text, c.targetIp, ParseIpv4Argument, "target_ip", kAddress);
       case PlanField::kTargetPort:
-        return Read(text, entry_.changes.targetPort, ParsePortArgument, "target_port", kPort);
+        return Parse(text, c.targetPort, ParsePortArgument, "target_port", kPort);
     }
   }
-
-  void Error(const std::string& message) { errors_.push_back({entry_.line, message}); }
 
   // A module IP or gateway in a range no module can take is refused with the reason.
   void Usable(bool gateway, const std::string& text, const std::optional<std::uint32_t>& address,
@@ -83,41 +147,81 @@ class EntryReader {
     if (!why.empty()) Error(std::string(key) + " " + Quoted(text) + ": " + why);
   }
 
- private:
-  static constexpr const char* kAddress =
-      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
-  static constexpr const char* kPort = "not a port (a number 0-65535)";
-
   template <typename T, typename Parser>
-  void Read(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
-            const char* expected) {
+  void Parse(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
+             const char* expected) {
     out = parse(text);
     if (!out) Error(std::string(key) + " " + Quoted(text) + ": " + expected);
   }
 
   void Name(const std::string& text) {
+    if (!IsUtf8(text)) {
+      return Error("name " + Quoted(text) + ": not UTF-8 text (save the file as UTF-8)");
+    }
     const auto bytes = Utf8ToModuleBytes(text, page_);
-    const std::string codePage = CodePageName(page_);
+    const std::string codePage = std::string(CodePageName(page_)) +
+                                 (pageOwn_ ? " (its code_page)" : " (the module code page)");
     if (!bytes) {
       return Error("name " + Quoted(text) + ": holds characters that " + codePage +
-                   " (the module code page) does not have");
+                   " does not have");
     }
     if (bytes->size() > kNameSize) {
       return Error("name " + Quoted(text) + ": " + std::to_string(bytes->size()) + " bytes in " +
-                   codePage + ", at most 21");
+                   CodePageName(page_) + ", at most 21");
     }
     entry_.changes.name = *bytes;
   }
 
   PlanEntry& entry_;
   std::vector<PlanFileError>& errors_;
-  const CodePage page_;
+  CodePage page_;
+  bool pageOwn_ = false;
+  int errorLine_ = 0;
 };
 
-// The header's columns: which key each cell belongs to. Nothing for a bad header.
-std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
-    const CsvRecord& header, std::vector<PlanFileError>& errors) {
-  std::vector<std::optional<PlanField>> columns;
+// What a column or key holds.
+struct Column {
+  enum Kind { kMac, kField, kBlock, kCodePage, kUnknown } kind = kUnknown;
+  PlanField field = PlanField::kName;
+};
+
+Column ColumnOf(const std::string& key) {
+  if (key == kMacKey) return {Column::kMac};
+  if (key == kBlockKey) return {Column::kBlock};
+  if (key == kCodePageKey) return {Column::kCodePage};
+  if (const auto field = PlanFieldFromKey(key)) return {Column::kField, *field};
+  return {};
+}
+
+void Put(RawEntry& raw, const Column& column, std::string text, int line) {
+  switch (column.kind) {
+    case Column::kMac:
+      raw.mac = std::move(text);
+      break;
+    case Column::kField:
+      raw.fields.push_back({column.field, std::move(text), line});
+      break;
+    case Column::kBlock:
+      raw.block = std::move(text);
+      break;
+    case Column::kCodePage:
+      raw.codePage = std::move(text);
+      break;
+    case Column::kUnknown:
+      break;
+  }
+}
+
+PlanEntry ReadEntry(const RawEntry& raw, CodePage page, std::vector<PlanFileError>& errors) {
+  PlanEntry entry;
+  EntryReader(entry, errors, page).Read(raw);
+  return entry;
+}
+
+// The header's columns. Nothing for a bad header.
+std::optional<std::vector<Column>> ReadHeader(const CsvRecord& header,
+                                              std::vector<PlanFileError>& errors) {
+  std::vector<Column> columns;
   std::map<std::string, int> seen;
   bool ok = true;
   for (const std::string& cell : header.cells) {
@@ -126,18 +230,11 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
       errors.push_back({header.line, "column " + Quoted(cell) + " appears twice"});
       ok = false;
     }
-    if (key == kMacKey) {
-      columns.emplace_back();
-      continue;
-    }
-    const auto field = PlanFieldFromKey(key);
-    if (!field) {
-      errors.push_back({header.line, "unknown column " + Quoted(cell) +
-                                         " (mac, name, mode, ip, mask, gateway, port, "
-                                         "target_ip, target_port)"});
+    columns.push_back(ColumnOf(key));
+    if (columns.back().kind == Column::kUnknown) {
+      errors.push_back({header.line, "unknown column " + Quoted(cell) + " " + kKeyList});
       ok = false;
     }
-    columns.push_back(field);
   }
   if (seen[kMacKey] == 0) {
     errors.push_back({header.line, "the header row has no mac column"});
@@ -145,6 +242,11 @@ std::optional<std::vector<std::optional<PlanField>>> ReadHeader(
   }
   if (!ok) return std::nullopt;
   return columns;
+}
+
+bool HasBlockColumn(const std::vector<Column>& columns) {
+  return std::any_of(columns.begin(), columns.end(),
+                     [](const Column& c) { return c.kind == Column::kBlock; });
 }
 
 PlanFileContents ParseCsvPlan(std::string_view text, CodePage page) {
@@ -161,26 +263,23 @@ PlanFileContents ParseCsvPlan(std::string_view text, CodePage page) {
   }
   const auto columns = ReadHeader(records->front(), out.errors);
   if (!columns) return out;
+  // A backup's cells are written safe for a spreadsheet (SpreadsheetSafe): read them back so.
+  const bool backup = HasBlockColumn(*columns);
   for (std::size_t r = 1; r < records->size(); ++r) {
     const CsvRecord& record = (*records)[r];
-    PlanEntry entry;
-    entry.line = record.line;
-    EntryReader reader(entry, out.errors, page);
     if (record.cells.size() != columns->size()) {
-      reader.Error(std::to_string(record.cells.size()) + " cells where the header has " +
-                   std::to_string(columns->size()));
+      out.errors.push_back({record.line, std::to_string(record.cells.size()) +
+                                             " cells where the header has " +
+                                             std::to_string(columns->size())});
       continue;
     }
-    std::optional<std::string> mac;
+    RawEntry raw;
+    raw.line = record.line;
     for (std::size_t c = 0; c < columns->size(); ++c) {
-      if ((*columns)[c]) {
-        reader.Field(*(*columns)[c], record.cells[c]);
-      } else {
-        mac = record.cells[c];
-      }
+      const std::string& cell = record.cells[c];
+      Put(raw, (*columns)[c], backup ? ReadSpreadsheetSafe(cell) : cell, record.line);
     }
-    reader.Mac(mac);
-    out.plan.entries.push_back(std::move(entry));
+    out.plan.entries.push_back(ReadEntry(raw, page, out.errors));
   }
   return out;
 }
@@ -235,30 +334,23 @@ std::string JsonValueText(const json& value, bool& ok) {
 
 void ReadJsonEntry(const json& object, int line, const std::map<std::string, int>& keyLines,
                    CodePage page, PlanFileContents& out) {
-  PlanEntry entry;
-  entry.line = line;
-  EntryReader reader(entry, out.errors, page);
-  std::optional<std::string> mac;
+  RawEntry raw;
+  raw.line = line;
   for (const auto& [key, value] : object.items()) {
     const auto at = keyLines.find(key);
-    entry.line = at == keyLines.end() ? line : at->second;
+    const int keyLine = at == keyLines.end() ? line : at->second;
     bool ok = true;
-    const std::string text = JsonValueText(value, ok);
-    const auto field = PlanFieldFromKey(key);
+    std::string text = JsonValueText(value, ok);
+    const Column column = ColumnOf(key);
     if (!ok) {
-      reader.Error(Quoted(key) + ": must be text or a whole number");
-    } else if (key == kMacKey) {
-      mac = text;
-    } else if (!field) {
-      reader.Error("unknown key " + Quoted(key) +
-                   " (mac, name, mode, ip, mask, gateway, port, target_ip, target_port)");
+      out.errors.push_back({keyLine, Quoted(key) + ": must be text or a whole number"});
+    } else if (column.kind == Column::kUnknown) {
+      out.errors.push_back({keyLine, "unknown key " + Quoted(key) + " " + kKeyList});
     } else {
-      reader.Field(*field, text);
+      Put(raw, column, std::move(text), keyLine);
     }
   }
-  entry.line = line;
-  reader.Mac(mac);
-  out.plan.entries.push_back(std::move(entry));
+  out.plan.entries.push_back(ReadEntry(raw, page, out.errors));
 }
 
 PlanFileContents ParseJsonPlan(std::string_view text, CodePage page) {
@@ -310,58 +402,6 @@ PlanFileContents ParseJsonPlan(std::string_view text, CodePage page) {
   return out;
 }
 
-std::string ModeText(int mode) { return kWorkModeNames[WorkModeFromByte(WorkModeToByte(mode))]; }
-
-// The entry's given fields as text, keyed as in the files.
-std::vector<std::pair<PlanField, std::string>> GivenTexts(const PlanEntry& entry, CodePage page) {
-  const ConfigChanges& e = entry.changes;
-  std::vector<std::pair<PlanField, std::string>> out;
-  if (e.name) out.emplace_back(PlanField::kName, ModuleBytesToUtf8(*e.name, page));
-  if (e.mode) out.emplace_back(PlanField::kMode, ModeText(*e.mode));
-  if (e.ip) out.emplace_back(PlanField::kIp, FormatIpv4(*e.ip));
-  if (e.mask) out.emplace_back(PlanField::kMask, FormatIpv4(*e.mask));
-  if (e.gateway) out.emplace_back(PlanField::kGateway, FormatIpv4(*e.gateway));
-  if (e.port) out.emplace_back(PlanField::kPort, std::to_string(*e.port));
-  if (e.targetIp) out.emplace_back(PlanField::kTargetIp, FormatIpv4(*e.targetIp));
-  if (e.targetPort) out.emplace_back(PlanField::kTargetPort, std::to_string(*e.targetPort));
-  return out;
-}
-
-std::string WriteCsvPlan(const std::vector<PlanEntry>& entries, CodePage page) {
-  std::string text = kMacKey;
-  for (PlanField f : kPlanFields) text += std::string(",") + PlanFieldKey(f);
-  text += "\n";
-  for (const PlanEntry& e : entries) {
-    std::map<PlanField, std::string> given;
-    for (auto& [field, value] : GivenTexts(e, page)) given[field] = std::move(value);
-    text += FormatMacText(e.mac);
-    for (PlanField f : kPlanFields) text += "," + CsvCell(given[f]);
-    text += "\n";
-  }
-  return text;
-}
-
-// One object per line, so an error in a file written here names the module's own line.
-std::string WriteJsonPlan(const std::vector<PlanEntry>& entries, CodePage page) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const PlanEntry& e = entries[i];
-    json object = {{kMacKey, FormatMacText(e.mac)}};
-    for (auto& [field, value] : GivenTexts(e, page)) {
-      const bool number = field == PlanField::kPort || field == PlanField::kTargetPort;
-      if (number) {
-        object[PlanFieldKey(field)] = std::stoul(value);
-      } else {
-        object[PlanFieldKey(field)] = value;
-      }
-    }
-    text +=
-        (i == 0 ? "\n  " : ",\n  ") + object.dump(-1, ' ', false, json::error_handler_t::replace);
-  }
-  text += entries.empty() ? "]\n" : "\n]\n";
-  return text;
-}
-
 }  // namespace
 
 PlanFormat FormatForWriting(const std::string& path) {
@@ -384,11 +424,11 @@ PlanFormat FormatForReading(const std::string& path, std::string_view text) {
 }
 
 PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage page) {
+  // A byte-order mark of UTF-16 (little or big end first): the text is no UTF-8 at all.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    return {{}, {{0, "UTF-16 text; save it as UTF-8"}}};
+  }
   return format == PlanFormat::kCsv ? ParseCsvPlan(text, page) : ParseJsonPlan(text, page);
-}
-
-std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, CodePage page) {
-  return format == PlanFormat::kCsv ? WriteCsvPlan(entries, page) : WriteJsonPlan(entries, page);
 }
 
 std::string DescribeProblem(const PlanProblem& p) {
@@ -412,6 +452,10 @@ std::string DescribeProblem(const PlanProblem& p) {
       return "ip is the network address of its mask";
     case PlanProblemKind::kBroadcastAddress:
       return "ip is the broadcast address of its mask";
+    case PlanProblemKind::kUnusableIp:
+      return "ip: no module should have an address in 0.x.x.x, 127.x.x.x or 224.0.0.0 and above";
+    case PlanProblemKind::kUnusableGateway:
+      return "gateway: no address in 0.x.x.x (but 0.0.0.0), 127.x.x.x or 224.0.0.0 and above";
   }
   return "problem";
 }

@@ -1,6 +1,11 @@
 // Plan files: CSV with a header row, or JSON (a list of objects), both with the keys mac, name,
 // mode, ip, mask, gateway, port, target_ip and target_port. An empty cell, "" or null keeps the
 // module's value. Names are UTF-8 text in the file and module bytes in a plan.
+//
+// A backup adds two keys: block (the 42 bytes read, as 84 hex digits) and code_page (the Windows
+// code page its name was read in, which then reads the entry's name too). Such an entry restores
+// its block byte for byte; a readable value that differs from the block's is a person's edit and
+// wins for its field. The cells of a CSV backup are written SpreadsheetSafe and read back so.
 #pragma once
 
 #include <optional>
@@ -32,8 +37,8 @@ struct PlanFileContents {
 
 PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage page);
 
-// The entries as a plan file: only the fields each entry gives. Names that the module code page
-// cannot give back as text are the caller's to leave out.
+// The entries as a plan file: the fields each entry gives; for an entry with a block also every
+// field its block holds that text can show, the block and the code page.
 std::string WritePlan(const std::vector<PlanEntry>& entries, PlanFormat format, CodePage page);
 
 // What is wrong, as one sentence (the line is printed before it).

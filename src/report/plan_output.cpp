@@ -19,14 +19,28 @@ std::string FieldList(const std::vector<PlanField>& fields) {
   return out;
 }
 
-// "ip 192.168.1.101 -> 10.0.0.1; port 8000 -> 1234"
+// The field's bytes in hex: "0x50756d70000000..."
+std::string FieldBytes(PlanField field, const ParamsBlock& block) {
+  const FieldSpec& s = SpecOf(field);
+  std::string out = "0x";
+  for (std::size_t i = s.at; i < s.at + s.size; ++i) out += Hex(block[i], 2);
+  return out;
+}
+
+// "ip 192.168.1.101 -> 10.0.0.1; port 8000 -> 1234". A field whose values read alike but whose
+// bytes differ (a name's bytes after its NUL) shows its bytes.
 std::string Differences(const std::vector<PlanField>& fields, const ParamsBlock& from,
                         const ParamsBlock& to, CodePage page) {
   std::string out;
   for (PlanField f : fields) {
     if (!out.empty()) out += "; ";
-    out += std::string(PlanFieldKey(f)) + " " + FieldValueText(f, from, page) + " -> " +
-           FieldValueText(f, to, page);
+    std::string was = FieldValueText(f, from, page);
+    std::string becomes = FieldValueText(f, to, page);
+    if (was == becomes) {
+      was = FieldBytes(f, from);
+      becomes = FieldBytes(f, to);
+    }
+    out += std::string(PlanFieldKey(f)) + " " + was + " -> " + becomes;
   }
   return out;
 }
@@ -57,11 +71,25 @@ std::string AnswersText(const std::vector<AnswerSeen>& answers) {
   return out;
 }
 
+// Why a write's echo did not confirm it: it carried another block, or it was cut short.
+std::string EchoFault(const ModuleReport& r, CodePage page) {
+  if (r.echo && r.planned) {
+    return "the echo differs: " +
+           Differences(ChangedFields(*r.planned, *r.echo), *r.planned, *r.echo, page);
+  }
+  return "the echo was cut short: length byte " + std::to_string(r.echoLength) + ", " +
+         std::to_string(r.echoSize) + " bytes (a whole one: 42, at least 66)";
+}
+
 std::string Detail(const ModuleReport& r, CodePage page) {
   switch (r.outcome) {
+    case ApplyOutcome::kWriteFailed:
+      return FieldList(r.changed) + "; " + EchoFault(r, page);
+    case ApplyOutcome::kStopped:
+      return r.written ? "after a write was sent: the module may hold the new block"
+                       : "before any write: nothing written";
     case ApplyOutcome::kSet:
     case ApplyOutcome::kResetUnconfirmed:
-    case ApplyOutcome::kWriteFailed:
     case ApplyOutcome::kWriteUnanswered:
     case ApplyOutcome::kVerifyUnanswered:
       return FieldList(r.changed);

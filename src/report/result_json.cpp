@@ -5,6 +5,7 @@
 #include "csv.h"
 #include "json_text.h"
 #include "operations/params_block.h"
+#include "plan_file.h"
 #include "plan_output.h"
 
 namespace nw {
@@ -105,10 +106,15 @@ Json ApplyJson(const std::string& planName, const ApplyOptions& options, const A
                CodePage page) {
   Json modules = Json::array();
   for (const ModuleReport& m : r.modules) modules.push_back(ApplyModuleJson(m, page));
+  Json warnings = Json::array();
+  for (const PlanProblem& w : r.warnings) {
+    warnings.push_back({{"line", w.line}, {"detail", DescribeProblem(w)}});
+  }
   Json document = {{"plan", planName},
                    {"dry_run", options.dryRun},
                    {"reset", options.reset},
                    {"modules", std::move(modules)},
+                   {"warnings", std::move(warnings)},
                    {"summary", ApplySummaryJson(r)},
                    {"outcome", std::string(OutcomeName(r.ending.outcome.code))}};
   if (CarriesErrorNumber(r.ending.outcome.code)) document["error"] = r.ending.outcome.error;
@@ -125,8 +131,30 @@ std::string SharedMacAddresses(const SharedMac& shared) {
   return ips;
 }
 
+std::string BlockOnlyText(PlanField field, CodePage page) {
+  if (field == PlanField::kName) {
+    return std::string("its name bytes are not text in ") + CodePageName(page) +
+           "; the block column keeps them";
+  }
+  return "its work-mode byte is none of 0-3; the block column keeps it";
+}
+
+std::string RecordedWarningText(const RecordedWarning& w) {
+  const std::string what = w.problem.kind == PlanProblemKind::kIpTwice && w.other
+                               ? "ip is also the ip of " + FormatMacText(*w.other)
+                               : DescribeProblem(w.problem);
+  return what + "; recorded as it is, and a restore puts it back";
+}
+
 Json BackupJson(const std::string& fileName, const BackupReport& r, std::size_t written,
                 bool complete) {
+  Json warnings = Json::array();
+  for (const auto& [mac, field] : r.blockOnly) {
+    warnings.push_back({{"mac", FormatMacText(mac)}, {"detail", BlockOnlyText(field, r.codePage)}});
+  }
+  for (const RecordedWarning& w : r.warnings) {
+    warnings.push_back({{"mac", FormatMacText(w.mac)}, {"detail", RecordedWarningText(w)}});
+  }
   Json modules = Json::array();
   for (const SharedMac& shared : r.sharedMacs) {
     modules.push_back({{"mac", FormatMacText(shared.mac)},
@@ -140,6 +168,7 @@ Json BackupJson(const std::string& fileName, const BackupReport& r, std::size_t 
   return {{"file", fileName},
           {"modules", std::move(modules)},
           {"written", written},
+          {"warnings", std::move(warnings)},
           {"outcome",
            std::string(OutcomeName(complete ? OutcomeCode::kCompleted : OutcomeCode::kFailed))}};
 }
@@ -169,8 +198,8 @@ Json WatchRoundJson(const WatchRound& round, CodePage page) {
 std::string SearchCsvHeader() { return "mac,name,ip,warnings"; }
 
 std::string SearchCsvRow(const FoundModule& m, const ModuleConflicts& c, CodePage page) {
-  return FormatMacText(m.mac) + "," + CsvCell(Text(m.name, page)) + "," +
-         CsvCell(Text(m.ip, page)) + "," + CsvCell(Joined(ConflictCodes(c), " "));
+  return FormatMacText(m.mac) + "," + CsvCell(SpreadsheetSafe(Text(m.name, page))) + "," +
+         CsvCell(SpreadsheetSafe(Text(m.ip, page))) + "," + CsvCell(Joined(ConflictCodes(c), " "));
 }
 
 std::string SearchJsonWriter::Row(const FoundModule& m, CodePage page) {

@@ -53,7 +53,12 @@ Json ApplyJson(const std::string& planName, const ApplyOptions& options, const A
 std::string_view BackupModuleOutcome(const ModuleReport& report);
 // The addresses a shared MAC answered from: "192.168.1.101 and 192.168.1.102".
 std::string SharedMacAddresses(const SharedMac& shared);
-// The whole document of `backup`: file, modules ({mac, outcome}), written, outcome.
+// Why a backup notes a field kept by its block only (BackupEntry::blockOnly).
+std::string BlockOnlyText(PlanField field, CodePage page);
+// A state a backup recorded that a hand-written plan could not give.
+std::string RecordedWarningText(const RecordedWarning& warning);
+// The whole document of `backup`: file, modules ({mac, outcome}), written, warnings ({mac,
+// detail}), outcome.
 Json BackupJson(const std::string& fileName, const BackupReport& report, std::size_t written,
                 bool complete);
 

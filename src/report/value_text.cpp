@@ -5,6 +5,7 @@
 #include "operations/ipv4_subnet.h"
 #include "protocol/codepage.h"
 #include "protocol/decimal.h"
+#include "protocol/utf8.h"
 
 namespace nw {
 namespace {
@@ -107,7 +108,34 @@ std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, CodePa
   return bytes;
 }
 
+std::string FormatBlockHex(const ParamsBlock& block) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(block.size() * 2);
+  for (std::uint8_t b : block) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+std::optional<ParamsBlock> ParseBlockHex(std::string_view text) {
+  ParamsBlock block{};
+  if (text.size() != block.size() * 2) return std::nullopt;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const char high = text[2 * i];
+    const char low = text[2 * i + 1];
+    if (!std::isxdigit(static_cast<unsigned char>(high)) ||
+        !std::isxdigit(static_cast<unsigned char>(low))) {
+      return std::nullopt;
+    }
+    block[i] = static_cast<std::uint8_t>(HexDigitValue(high) * 16 + HexDigitValue(low));
+  }
+  return block;
+}
+
 std::string ModuleNameProblem(std::string_view utf8, CodePage page) {
+  if (!IsUtf8(utf8)) return "is not UTF-8 text";
   const auto bytes = Utf8ToModuleBytes(utf8, page);
   if (!bytes) {
     return std::string("has a character the module code page (") + CodePageName(page) +

@@ -39,8 +39,13 @@ std::optional<int> ParseWorkModeArgument(std::string_view text);
 // page or the bytes exceed the 21 the module keeps.
 std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, CodePage page);
 
-// Why a name is refused, for the message: the code page lacks a character, it is longer than 21
-// bytes, or it holds a NUL.
+// The 42 bytes of a parameter block as 84 hex digits, and back (either case); nothing for
+// anything else.
+std::string FormatBlockHex(const ParamsBlock& block);
+std::optional<ParamsBlock> ParseBlockHex(std::string_view text);
+
+// Why a name is refused, for the message: it is not UTF-8, the code page lacks a character, it is
+// longer than 21 bytes, or it holds a NUL.
 std::string ModuleNameProblem(std::string_view utf8, CodePage page);
 
 }  // namespace nw

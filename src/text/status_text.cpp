@@ -23,7 +23,10 @@ std::optional<TextId> AnswerReport(Operation operation, OutcomeCode code) {
     case Operation::kSearch:
       return std::nullopt;
     case Operation::kRead:
-      if (code == OutcomeCode::kFailed) return TextId::ReadFailed;
+      // Two modules answering as one MAC: the read gave nothing a write could be made from.
+      if (code == OutcomeCode::kFailed || code == OutcomeCode::kAmbiguous) {
+        return TextId::ReadFailed;
+      }
       return completed ? std::optional(TextId::ReadSucceeded) : std::nullopt;
     case Operation::kWrite:
       if (code == OutcomeCode::kFailed) return TextId::WriteFailed;

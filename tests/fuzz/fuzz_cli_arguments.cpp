@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "report/value_text.h"
-#include "report/json_text.h"
 #include "protocol/packet.h"
-#include "terminal_text.h"
+#include "report/csv.h"
+#include "report/json_text.h"
+#include "report/value_text.h"
+#include "report/visible_text.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ void Check(bool ok) {
 }
 
 void Readers(std::string_view text) {
-  using namespace nw::cli;
   using namespace nw;
   if (const auto mac = ParseMacArgument(text)) {
     Check(ParseMacArgument(nw::FormatMacText(*mac)) == mac);
@@ -51,7 +51,7 @@ void Readers(std::string_view text) {
 }
 
 void Texts(std::string_view text) {
-  const std::string shown = nw::cli::VisibleText(text);
+  const std::string shown = nw::VisibleText(text);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto c = static_cast<unsigned char>(shown[i]);
     Check(c >= 0x20 && c != 0x7F);
@@ -61,6 +61,9 @@ void Texts(std::string_view text) {
       Check(next < 0x80 || next > 0x9F);
     }
   }
+  // The escapes read back exactly, and so does a spreadsheet-safe cell.
+  Check(nw::ReadVisibleText(shown) == text);
+  Check(nw::ReadSpreadsheetSafe(nw::SpreadsheetSafe(text)) == text);
   std::string library;
   try {
     library = nlohmann::json(std::string(text)).dump();

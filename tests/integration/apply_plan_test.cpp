@@ -31,7 +31,9 @@ struct PlanStep {
   int writes = -1;          // write requests the simulator heard; -1: any
   std::string plan = "";    // the plan file's text, when the step has one
   const char* planName = "plan.csv";
-  int resets = 0;  // reset requests the simulator heard
+  int resets = 0;                 // reset requests the simulator heard
+  std::string errLacks = "";      // a text stderr must not contain; empty: nothing
+  bool stdoutToFullDisk = false;  // stdout goes to /dev/full
 };
 
 struct PlanCase {
@@ -149,7 +151,8 @@ const std::vector<PlanCase> kCases = {
      {"--modules", "2", "--fault", "2:bad-echo"},
      {{{"apply", "{plan}"},
        1,
-       {Mac(1) + " set ip", Mac(2) + " write_failed ip"},
+       {Mac(1) + " set ip",
+        Mac(2) + " write_failed ip; the echo differs: target_port 9000 -> 31016"},
        "not set: " + Mac(2) + " (write_failed)",
        "",
        2,
@@ -233,7 +236,97 @@ const std::vector<PlanCase> kCases = {
        "left out: " + Mac(1) + " (ambiguous: 192.168.1.101 and 192.168.1.102)",
        "",
        0},
-      {{"set", Mac(1), "--port", "4321"}, 1, {}, "", "not written: " + Mac(1) + " ambiguous", 0}}},
+      {{"set", Mac(1), "--port", "4321"}, 1, {}, "", "not written: " + Mac(1) + " ambiguous", 0},
+      // The JSON carries the same stable code the text names.
+      {{"--json", "set", Mac(1), "--port", "4321"}, 1, {}, R"("outcome":"ambiguous")", "", 0}}},
+    // Two modules sharing an IP are what a backup is for: recorded with a warning, restored
+    // with a warning, not refused.
+    {"SharedIpIsBackedUpAndRestored",
+     {"--modules", "2", "--fault", "2:ip=192.168.1.101"},
+     {{{"backup", "{dir}/saved.csv"},
+       0,
+       {},
+       "backup: 2 of 2 modules written",
+       "backup: warning: 02:00:00:00:00:0",
+       0},
+      {{"apply", "{plan}"}, 0, {}, "", "", 1, "mac,port\n" + Mac(2) + ",1234\n"},
+      {{"apply", "{dir}/saved.csv"},
+       0,
+       {Mac(1) + " unchanged", Mac(2) + " set port"},
+       "",
+       "warning: ip is already given to another module at line ",
+       1}}},
+    // Each message names its cause: a folder, a UTF-16 file, a name that is not UTF-8, a port
+    // another program holds (a JSON document as search and get print), a full disk.
+    {"MessagesNameTheirCause",
+     {"--modules", "1"},
+     {{{"apply", "{dir}"}, 2, {}, "", ": is a folder", 0},
+      {{"apply", "{plan}"},
+       2,
+       {},
+       "",
+       "u16.csv: UTF-16 text; save it as UTF-8",
+       0,
+       std::string("\xFF\xFEm\0a\0c\0\n\0", 10),
+       "u16.csv",
+       0,
+       "\xFF"},
+      {{"apply", "{plan}"},
+       2,
+       {},
+       "",
+       "name \"caf\\xe9\": not UTF-8 text",
+       0,
+       "mac,name\n" + Mac(1) + ",caf\xE9\n",
+       "plan.csv",
+       0,
+       "CP1252"},
+      {{"--local-port", "{taken-port}", "apply", "--json", "{plan}"},
+       1,
+       {},
+       R"("outcome":"bind_error","error":98)",
+       "",
+       0,
+       "mac,port\n" + Mac(1) + ",1234\n"},
+      {{"--local-port", "{taken-port}", "backup", "--json", "{dir}/b.json"},
+       1,
+       {},
+       R"("outcome":"bind_error","error":98)",
+       "",
+       0},
+      {{"search"},
+       1,
+       {},
+       "",
+       "could not be written: No space left on device",
+       -1,
+       "",
+       "plan.csv",
+       0,
+       "",
+       true},
+      {{"apply", "{plan}"},
+       1,
+       {},
+       "",
+       "could not be written: No space left on device",
+       -1,
+       "mac,port\n" + Mac(1) + ",4321\n",
+       "plan.csv",
+       0,
+       "",
+       true},
+      {{"backup", "{dir}/b.json"},
+       1,
+       {},
+       "",
+       "could not be written: No space left on device",
+       -1,
+       "",
+       "plan.csv",
+       0,
+       "",
+       true}}},
 };
 
 enum class Link { kLoopback, kNamespace };
@@ -297,18 +390,28 @@ class PlanRig {
                                   "--timeout-ms",
                                   "200"};
     for (const std::string& a : step.args) argv.push_back(Expand(a, step));
+    if (step.stdoutToFullDisk)
+      argv.insert(argv.begin(), {"sh", "-c", "exec \"$@\" >/dev/full", "sh"});
     return RunProgram(argv, {{"LANG", "C.UTF-8"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}});
   }
 
  private:
   std::string Expand(std::string arg, const PlanStep& step) const {
     if (arg == "{plan}") return (dir_ / step.planName).string();
+    if (arg == "{taken-port}") {  // a port another socket holds
+      if (!taken_.IsOpen()) {
+        taken_.Open();
+        taken_.BindAddress(0, 0);
+      }
+      return std::to_string(taken_.LocalPort());
+    }
     const std::size_t at = arg.find("{dir}");
     if (at != std::string::npos) arg.replace(at, 5, dir_.string());
     return arg;
   }
 
   static inline int runs_ = 0;
+  mutable UdpSocket taken_;
   std::filesystem::path dir_;
   std::unique_ptr<NamespaceLink> link_;
 };
@@ -346,6 +449,9 @@ TEST_P(ApplyPlanTest, RunsAsExpected) {
     }
     EXPECT_NE(r.out.find(step.outHas), std::string::npos);
     EXPECT_NE(r.err.find(step.errHas), std::string::npos);
+    if (!step.errLacks.empty()) {
+      EXPECT_EQ(r.err.find(step.errLacks), std::string::npos);
+    }
     if (step.writes >= 0) {
       EXPECT_EQ(Count(simLog, "write request"), step.writes);
     }
@@ -505,7 +611,7 @@ const EndCase kEndCases[] = {
      {"apply", "{dir}/plan.csv"},
      SIGHUP,
      "02:00:00:00:00:01 set port",
-     "02:00:00:00:00:02 stopped",
+     "02:00:00:00:00:02 stopped before any write: nothing written",
      ""},
     {"OutputPipeClosed", {"apply", "{dir}/plan.csv"}, 0, "02:00:00:00:00:01 set port", "", ""},
     {"SigtermDuringBackup",

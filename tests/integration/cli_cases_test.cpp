@@ -79,6 +79,16 @@ const std::vector<CliCase> kCases = {
        0,
        {"mac,name,ip,warnings", Mac(1) + ",SIM MODULE 1,192.168.1.101,outside_subnet shared_mac",
         Mac(1) + ",SIM MODULE 2,192.168.1.102,outside_subnet shared_mac"}}}},
+    // A name a spreadsheet would run gets an apostrophe; control characters show escaped, as
+    // in the text output.
+    {"SearchCsvIsSafeInASpreadsheet",
+     {"--modules", "2"},
+     {{{"set", Mac(1), "--name", "=HYPERLINK(\"x\")"}, 0, {kReadOk, kWriteOk}},
+      {{"set", Mac(2), "--name", "\x1b[31mred"}, 0, {kReadOk, kWriteOk}},
+      {{"search", "--csv"},
+       0,
+       {"mac,name,ip,warnings", Mac(1) + ",\"'=HYPERLINK(\"\"x\"\")\",192.168.1.101,outside_subnet",
+        Mac(2) + ",\\x1b[31mred,192.168.1.102,outside_subnet"}}}},
     {"SearchAnsweredByUnicast",
      {"--modules", "2", "--reply", "unicast"},
      {{{"search"}, 0, {kSearching, Row(1), Row(2), kSearchDone}},

@@ -6,6 +6,12 @@
 #include "report/csv.h"
 #include "report/plan_output.h"
 
+// GCC 12 takes the empty name of a designated initialiser in these case tables for an
+// uninitialised std::optional<std::string> (a false positive of its flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace nw::cli {
 namespace {
 
@@ -65,6 +71,85 @@ TEST(PlanFileTest, WrittenPlansReadBackTheSame) {
       ExpectSameIgnoringLines(back.plan.entries, entries);
     }
   }
+}
+
+// "Pump", TCP_Server, 10.0.0.1/24, gateway 10.0.0.254, port 8000, target 10.0.0.9:9000; a byte
+// after the name's NUL that no readable field shows.
+ParamsBlock PumpBlock() {
+  return {'P', 'u', 'm', 'p', 0, 0,   0,    0,    0,  0, 0, 0, 0,    0,
+          0,   0,   0,   0,   0, 0,   0x77, 0,    10, 0, 0, 1, 255,  255,
+          255, 0,   10,  0,   0, 254, 0x40, 0x1F, 10, 0, 0, 9, 0x28, 0x23};
+}
+
+// A backup's entry read back: a value equal to its block's is the block's; a value a person
+// edited is a change and wins for its field; an emptied cell gives the block's value back.
+TEST(BackupFileTest, EditedValuesWinTheirFieldOnly) {
+  PlanEntry saved = Entry(1);
+  saved.block = PumpBlock();
+  const std::string file = WritePlan({saved}, PlanFormat::kCsv, CodePage::kWindows1252);
+  ASSERT_NE(file.find(",Pump,TCP_Server,10.0.0.1,"), std::string::npos) << file;
+  const auto edited = [&file](const std::string& from, const std::string& to) {
+    std::string text = file;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    ConfigChanges changes;
+  } cases[] = {
+      {"nothing edited", file, {}},
+      {"the port edited", edited(",8000,", ",1234,"), {.port = 1234}},
+      {"the name edited", edited(",Pump,", ",Tank,"), {.name = "Tank"}},
+      {"the mode edited", edited("TCP_Server", "udp_client"), {.mode = 3}},
+      {"the name emptied: the block's", edited(",Pump,", ",,"), {}},
+      {"the gateway edited to none", edited("10.0.0.254", "0.0.0.0"), {.gateway = 0}},
+  };
+  for (const auto& c : cases) {
+    const PlanFileContents read = ParsePlan(c.text, PlanFormat::kCsv, CodePage::kGbk);
+    ASSERT_TRUE(read.errors.empty()) << c.what << ": " << read.errors.front().message;
+    ASSERT_EQ(read.plan.entries.size(), 1u);
+    EXPECT_EQ(read.plan.entries[0].changes, c.changes) << c.what;
+    EXPECT_EQ(read.plan.entries[0].block, PumpBlock()) << c.what;
+  }
+  // An edited address is a person's value: refused where a hand-written plan is.
+  const PlanFileContents loopback =
+      ParsePlan(edited("10.0.0.1,", "127.0.0.1,"), PlanFormat::kCsv, CodePage::kWindows1252);
+  ASSERT_FALSE(loopback.errors.empty());
+  EXPECT_NE(loopback.errors[0].message.find("ip \"127.0.0.1\": 127.x.x.x"), std::string::npos);
+}
+
+// The code page a backup was read in reads its names, whatever the module code page of the run.
+TEST(BackupFileTest, NamesReadInTheirOwnCodePage) {
+  const std::string csv = "mac,name,code_page\n02:00:00:00:00:01,caf\xC3\xA9,1252\n";
+  const std::string json = R"([{"mac":"02:00:00:00:00:01","name":"caf)"
+                           "\xC3\xA9"
+                           R"(","code_page":1252}])";
+  for (const auto& [text, format] :
+       {std::pair{csv, PlanFormat::kCsv}, std::pair{json, PlanFormat::kJson}}) {
+    const PlanFileContents read = ParsePlan(text, format, CodePage::kGbk);
+    ASSERT_TRUE(read.errors.empty()) << read.errors.front().message;
+    EXPECT_EQ(read.plan.entries.at(0).changes.name, std::string("caf\xE9"));
+  }
+}
+
+// Backups written before the block column read as they always did: every field a change.
+TEST(BackupFileTest, OldBackupsWithoutBlocksReadAsBefore) {
+  const std::string old =
+      "mac,name,mode,ip,mask,gateway,port,target_ip,target_port\n"
+      "02:00:00:00:00:01,Pump,TCP_Server,10.0.0.1,255.255.255.0,10.0.0.254,8000,10.0.0.9,9000\n";
+  const PlanFileContents read = ParsePlan(old, PlanFormat::kCsv, CodePage::kWindows1252);
+  ASSERT_TRUE(read.errors.empty());
+  const PlanEntry& e = read.plan.entries.at(0);
+  EXPECT_FALSE(e.block.has_value());
+  EXPECT_EQ(e.changes, (ConfigChanges{.name = "Pump",
+                                      .mode = 0,
+                                      .ip = Ip(10, 0, 0, 1),
+                                      .mask = Ip(255, 255, 255, 0),
+                                      .gateway = Ip(10, 0, 0, 254),
+                                      .port = 8000,
+                                      .targetIp = Ip(10, 0, 0, 9),
+                                      .targetPort = 9000}));
 }
 
 TEST(PlanFileTest, EachEntryKnowsItsLine) {
@@ -161,6 +246,16 @@ std::vector<BadFile> BadFiles() {
        "[\n  {\"mac\": \"02:00:00:00:00:01\",\n   \"port\": 4444444444444e4444444444444}\n]", 3,
        "not valid JSON"},
       {"negative port", json, "[{\"mac\": \"02:00:00:00:00:01\", \"port\": -1}]", 1, "port \"-1\""},
+      {"UTF-16, little end first", csv, std::string("\xFF\xFEm\0a\0c\0", 8), 0,
+       "UTF-16 text; save it as UTF-8"},
+      {"UTF-16, big end first", json, std::string("\xFE\xFF\0[", 4), 0,
+       "UTF-16 text; save it as UTF-8"},
+      {"a name that is not UTF-8", csv, kHead + "02:00:00:00:00:02,caf\xE9,,,\n", 3,
+       "name \"caf\xE9\": not UTF-8 text"},
+      {"a block that is not 84 hex digits", csv, "mac,block\n02:00:00:00:00:01,00ff\n", 2,
+       "block \"00ff\": not 84 hex digits"},
+      {"a code page that is none", json, "[{\"mac\": \"02:00:00:00:00:01\", \"code_page\": 65001}]",
+       1, "code_page \"65001\": not a code page"},
   };
 }
 

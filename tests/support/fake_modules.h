@@ -83,6 +83,12 @@ class FakeModules {
            Script script = nullptr) {
     modules_[mac] = Module{block, behaviour, std::move(script), {}, {}, 0, 0};
   }
+  // Every module answers a search (sent to any MAC) with its IP as text and its name.
+  void AnswerSearches() { answerSearches_ = true; }
+  void SetBlock(const MacAddress& mac, const Block& block) {
+    std::lock_guard lock(mutex_);
+    modules_.at(mac).block = block;
+  }
   void Start() {
     thread_ = std::thread([this] { Serve(); });
   }
@@ -139,6 +145,7 @@ class FakeModules {
 
   std::vector<Scheduled> Answer(const ModulePacket& request) {
     std::lock_guard lock(mutex_);
+    if (request.command() == CMD_SEARCH && answerSearches_) return SearchAnswers();
     const auto it = modules_.find(request.mac());
     if (it == modules_.end()) return {};
     Module& m = it->second;
@@ -158,6 +165,26 @@ class FakeModules {
       out.push_back({b.delay + b.twinDelay, Bytes(p), b.twinFromOwnSocket});
     }
     return out;
+  }
+
+  std::vector<Scheduled> SearchAnswers() const {
+    std::vector<Scheduled> out;
+    for (const auto& [mac, m] : modules_) {
+      ModulePacket p = ReplyFrom(mac, CMD_SEARCH | REPLY_BIT);
+      const std::string ip = FormatIpv4(DecodeModuleParams(WithBlock(m.block)).moduleIp);
+      std::copy(ip.begin(), ip.end(), p.bytes.begin() + offset::kBody);
+      const auto name = m.block.begin();
+      std::copy(name, std::find(name, name + kNameSize, 0),
+                p.bytes.begin() + offset::kBody + ip.size() + 1);
+      out.push_back({std::chrono::milliseconds(0), Bytes(p)});
+    }
+    return out;
+  }
+
+  static ModulePacket WithBlock(const Block& block) {
+    ModulePacket p;
+    std::copy(block.begin(), block.end(), p.bytes.begin() + offset::kBody);
+    return p;
   }
 
   static ModulePacket ReadAnswer(const Module& m, const MacAddress& mac) {
@@ -205,6 +232,7 @@ class FakeModules {
   mutable std::mutex mutex_;
   std::map<MacAddress, Module> modules_;
   std::atomic<bool> stop_{false};
+  bool answerSearches_ = false;
   std::thread thread_;
 };
 

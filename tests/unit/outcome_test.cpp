@@ -42,6 +42,7 @@ TEST(OutcomeTest, EveryCodeHasItsStableNameAndSaysWhetherItCarriesANumber) {
       {O::kVerifyFailed, "verify_failed", false},
       {O::kResetUnconfirmed, "reset_unconfirmed", false},
       {O::kStopped, "stopped", false},
+      {O::kAmbiguous, "ambiguous", false},
   };
   std::set<std::string> names;
   for (const auto& c : cases) {

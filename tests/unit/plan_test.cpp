@@ -208,6 +208,89 @@ TEST(ParamsBlockTest, NewNameFillsTheFieldWithZeros) {
   EXPECT_EQ(full[21], 1) << "a 21-byte name leaves the work-mode byte alone";
 }
 
+// A backup's entry at 10.0.0.<host>/<mask>, gateway 10.0.0.254.
+PlanEntry Recorded(std::uint8_t macLast, int line, std::uint32_t ip,
+                   std::uint32_t mask = Ip(255, 255, 255, 0), ConfigChanges edits = {}) {
+  PlanEntry e = Entry(macLast, line, std::move(edits));
+  ModuleParams p;
+  p.moduleIp = ip;
+  p.subnetMask = mask;
+  p.gateway = Ip(10, 0, 0, 254);
+  e.block = EncodeParamsBlock(p);
+  return e;
+}
+
+// States a backup recorded are put back with a warning; the same state typed in by a person (an
+// edit of a backup's entry included) refuses the plan.
+TEST(RecordedStateTest, WarnsForTheBlocksValuesRefusesEdits) {
+  using K = PlanProblemKind;
+  using F = PlanField;
+  const std::uint32_t shared = Ip(10, 0, 0, 5);
+  const std::uint32_t gap = Ip(255, 255, 0, 255);
+  const struct {
+    const char* what;
+    std::vector<PlanEntry> entries;
+    std::vector<PlanProblem> refused, warned;
+  } cases[] = {
+      {"two recorded modules with one IP",
+       {Recorded(1, 2, shared), Recorded(2, 3, shared)},
+       {},
+       {{3, K::kIpTwice, F::kIp, 2, true}}},
+      {"one of them edited to that IP",
+       {Recorded(1, 2, shared),
+        Recorded(2, 3, Ip(10, 0, 0, 6), Ip(255, 255, 255, 0), {.ip = shared})},
+       {{3, K::kIpTwice, F::kIp, 2, false}},
+       {}},
+      {"a recorded mask with a gap",
+       {Recorded(1, 2, shared, gap)},
+       {},
+       {{2, K::kBadMask, F::kMask, 0, true}}},
+      {"that mask typed in",
+       {Recorded(1, 2, shared, Ip(255, 255, 255, 0), {.mask = gap})},
+       {{2, K::kBadMask, F::kMask, 0, false}},
+       {}},
+      {"a recorded broadcast address",
+       {Recorded(1, 2, Ip(10, 0, 0, 255))},
+       {},
+       {{2, K::kBroadcastAddress, F::kIp, 0, true}}},
+      {"a recorded loopback IP",
+       {Recorded(1, 2, Ip(127, 0, 0, 1), Ip(255, 0, 0, 0))},
+       {},
+       {{2, K::kUnusableIp, F::kIp, 0, true}}},
+      {"a loopback IP by hand",
+       {Entry(1, 2, {.ip = Ip(127, 0, 0, 1)})},
+       {{2, K::kUnusableIp, F::kIp, 0, false}},
+       {}},
+      {"a hand-written entry and a recorded one with one IP",
+       {Entry(1, 2, {.ip = shared}), Recorded(2, 3, shared)},
+       {{3, K::kIpTwice, F::kIp, 2, false}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckPlan(Plan{c.entries}), c.refused) << c.what;
+    EXPECT_EQ(PlanWarnings(Plan{c.entries}), c.warned) << c.what;
+  }
+}
+
+// A backup's entry gives the module its recorded block, whatever the module holds, with a
+// person's edits put in; values equal to the block's are no edits.
+TEST(ParamsBlockTest, RecordedBlockWithEditsReplacesWhatWasRead) {
+  const ParamsBlock recorded = OddBlock(0xFF);
+  const ParamsBlock read = OddBlock(1);
+  PlanEntry e;
+  e.block = recorded;
+  EXPECT_EQ(ApplyEntry(e, read), recorded);
+  e.changes = {.name = "Pump", .port = 1234};
+  e.changes.mode = 3;
+  KeepOnlyEdits(e);
+  EXPECT_EQ(e.changes, (ConfigChanges{.mode = 3, .port = 1234})) << "the name is the block's";
+  const ParamsBlock out = ApplyEntry(e, read);
+  EXPECT_EQ(ChangedFields(recorded, out),
+            (std::vector<PlanField>{PlanField::kMode, PlanField::kPort}));
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + kNameSize, recorded.begin()))
+      << "the bytes after the name's NUL come from the block";
+}
+
 TEST(ParamsBlockTest, WriteRequestCarriesTheBlockExactly) {
   const ParamsBlock block = OddBlock(0xFF);
   const MacAddress mac{2, 0, 0, 0, 1, 2};

@@ -13,7 +13,8 @@ import os
 import tempfile
 
 # The keys a plan entry may carry, in the order the command line documents them.
-PLAN_KEYS = ('mac', 'name', 'mode', 'ip', 'mask', 'gateway', 'port', 'target_ip', 'target_port')
+PLAN_KEYS = ('mac', 'name', 'mode', 'ip', 'mask', 'gateway', 'port', 'target_ip', 'target_port',
+             'block', 'code_page')
 
 
 def plan_entry(module):

@@ -102,8 +102,9 @@ module_warnings:
 backup:
   description: >-
     Every module's configuration that could be read, as plan entries (mac, name, mode, ip, mask,
-    gateway, port, target_ip, target_port). A name that is not text in the code page and a work
-    mode outside 0-3 are left out, so applying the entry back keeps them as they are.
+    gateway, port, target_ip, target_port, and block and code_page, which give every one of the
+    42 bytes back). A name that is not text in the code page and a work mode outside 0-3 are
+    left out of the readable keys; the block keeps them.
   returned: when backup is true
   type: list
   elements: dict

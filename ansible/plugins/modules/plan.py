@@ -70,6 +70,15 @@ options:
       target_port:
         description: Target port, 0-65535.
         type: int
+      block:
+        description:
+          - A backup's whole parameter block, 84 hex digits. The module is given these 42 bytes
+            byte for byte; a key given here whose value differs from the block's is an edit and
+            wins for its field.
+        type: str
+      code_page:
+        description: The Windows code page I(name) is text in (a backup's); default the module code page.
+        type: int
   src:
     description:
       - A plan file already on the gateway, CSV with a header row or JSON, as C(nodewright-cli apply)
@@ -165,6 +174,8 @@ PLAN_ENTRY_ARGS = dict(
     port=dict(type='int'),
     target_ip=dict(type='str'),
     target_port=dict(type='int'),
+    block=dict(type='str'),
+    code_page=dict(type='int'),
 )
 
 
