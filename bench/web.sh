@@ -43,6 +43,7 @@ link=${login#log in: }
 # The bare comparison: the command-line tool's own search, CPU measured the same way.
 cli_cpu=$(ip netns exec "$ns" bash -c 'TIMEFORMAT="%U %S"; { time "$0" --adapter lo --device-port "$1" --local-port 60001 --json search >/dev/null; } 2>&1 | tail -n 1' "$cli" "$port")
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 server=$web_pid  # ip netns exec runs the program in its own place
 before=$(awk '{print $14 + $15}' "/proc/$server/stat")
 ip netns exec "$ns" env NW_LINK="$link" NW_MODULES="$modules" NW_WORK="$work" \

@@ -1,5 +1,5 @@
 // bench/web.sh's browser side: opens the page through its log-in link, runs one search, and
-// reports what the page saw (rows shown, longest task, last row event to last row on screen).
+// reports what the page saw (rows shown, longest task, last "rows" event to last row on screen).
 "use strict";
 const {chromium} = require("../tests/web/browser/node_modules/playwright-core");
 const path = require("path");
@@ -21,12 +21,12 @@ const N = Number(process.env.NW_MODULES);
     const Original = window.EventSource;
     window.EventSource = function (url) {
       const source = new Original(url);
-      source.addEventListener("row", () => { window.__bench.lastRowEvent = performance.now(); });
+      source.addEventListener("rows", () => { window.__bench.lastRowEvent = performance.now(); });
       return source;
     };
     new MutationObserver(() => {
-      const body = document.querySelector("#modules tbody");
-      if (body && body.rows.length >= n && !window.__bench.lastRowShown) {
+      const table = document.getElementById("modules");
+      if (table && table.rows.length - 1 >= n && !window.__bench.lastRowShown) {
         window.__bench.lastRowShown = performance.now();
       }
     }).observe(document, {subtree: true, childList: true});
@@ -39,8 +39,10 @@ const N = Number(process.env.NW_MODULES);
   await page.waitForFunction(() => !document.getElementById("search").disabled, null, {timeout: 60000});
   const b = await page.evaluate(() => window.__bench);
   const shown = await page.locator("#modules tbody tr").count();
-  console.log(`rows shown: ${shown} of ${N}`);
-  console.log(`longest task: ${b.longest.toFixed(0)} ms`);
+  const distinct = await page.evaluate(() => new Set([...document.querySelectorAll("#modules tbody tr")].map((tr) => tr.dataset.mac)).size);
+  console.log(`rows shown: ${shown} of ${N} (${distinct} distinct MACs)`);
+  // Chromium reports tasks of 50 ms and more only.
+  console.log(b.longest > 0 ? `longest task: ${b.longest.toFixed(0)} ms` : "longest task: none of 50 ms or more");
   console.log(`last row event to last row on screen: ${(b.lastRowShown - b.lastRowEvent).toFixed(0)} ms`);
   await context.close();
 })().catch((e) => { console.error("FAILED: " + e); process.exit(1); });

@@ -1,6 +1,8 @@
 // The audit log and undo: a change put back by writing the values read before it.
 #include <charconv>
 
+#include "audit_entries.h"
+#include "operations/params_block.h"
 #include "report/result_json.h"
 #include "report/value_text.h"
 #include "request_bodies.h"
@@ -56,24 +58,21 @@ void WebApp::UndoEntry(const Request& r, const Caller& c, Reply reply) {
                                        std::string(OutcomeName(report.ending.outcome.code))));
         }
         const ModuleReport& m = report.modules.front();
-        Json module = ApplyModuleJson(m, page);
-        AuditEntry undo;
-        undo.token = c.name;
-        undo.operation = "undo";
-        undo.module = FormatMacText(m.mac);
-        undo.changes = module["changes"];
-        if (m.before) undo.before = BlockHex(*m.before);
-        undo.outcome = ApplyOutcomeCode(m.outcome);
+        AuditEntry undo = ModuleAuditEntry(c.name, "undo", m, page);
         undo.undoes = undone;
-        const auto written = Audit(undo);
+        const auto written = Audit(std::move(undo));
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
         // Byte for byte: the module now holds exactly the block read before the change.
         const bool exact = IsSuccess(m.outcome) && m.planned && *m.planned == wanted;
-        reply(
-            JsonResponse(ModuleStatusOf(m), JsonLine(Json{{"outcome", ApplyOutcomeCode(m.outcome)},
-                                                          {"module", module},
-                                                          {"exact", exact},
-                                                          {"audit_id", written->id}})));
+        Json answer = {{"outcome", ApplyOutcomeCode(m.outcome)},
+                       {"module", ApplyModuleJson(m, page)},
+                       {"exact", exact},
+                       {"audit_id", written->id}};
+        // The configuration the module holds now, for the page's row and form.
+        if (IsSuccess(m.outcome) && m.planned) {
+          answer["config"] = ModuleConfigJson(DecodeBlock(*m.planned), page);
+        }
+        reply(JsonResponse(ModuleStatusOf(m), JsonLine(answer)));
       });
   if (!started) reply(Busy());
 }

@@ -1,4 +1,5 @@
 // Search, the event stream, and the three operations on one module: read, set, reset.
+#include "audit_entries.h"
 #include "report/plan_output.h"
 #include "report/result_json.h"
 #include "report/value_text.h"
@@ -32,35 +33,41 @@ Json SearchDocument(const SearchReport& report, CodePage page, Language language
 
 }  // namespace
 
+void WebApp::PublishWarnings(const Json& warnings) {
+  for (std::size_t at = 0; at < warnings.size(); at += RowEvents::kMaxRows) {
+    Json chunk = Json::array();
+    for (std::size_t i = at; i < warnings.size() && i < at + RowEvents::kMaxRows; ++i) {
+      chunk.push_back(warnings[i]);
+    }
+    events_.Publish("warnings", JsonLine(chunk));
+  }
+}
+
 void WebApp::AddModuleRoutes() {
   Add("POST", "/api/v1/search", Needs::kViewer, [this](const Request&, const Caller&, Reply reply) {
     const CodePage page = service_.codePage();
     const bool started = service_.Run<SearchReport>(
         "search",
         [this, page](SegmentSession& session) {
-          auto count = std::make_shared<std::size_t>(0);
-          return session.Search([this, page, count](const std::vector<FoundModule>& rows) {
+          return session.Search([this, page](const std::vector<FoundModule>& rows) {
             std::vector<std::string> lines;
             for (const FoundModule& m : rows) lines.push_back(JsonLine(FoundModuleJson(m, page)));
-            *count += rows.size();
-            service_.Post([this, lines = std::move(lines), found = *count] {
-              for (const std::string& line : lines) events_.Publish("row", line);
-              events_.Publish("progress",
-                              JsonLine(Json{{"operation", "search"}, {"found", found}}));
-            });
+            service_.Post([this, lines = std::move(lines)] { rowEvents_.Add(lines); });
           });
         },
         [this, page, reply](SearchReport report) {
           if (IsBusy(report.ending)) return reply(Busy());
+          rowEvents_.Flush();
           Json warnings = Json::array();
           const Json document = SearchDocument(report, page, service_.language(), warnings);
-          for (const auto& w : warnings) events_.Publish("warning", JsonLine(w));
+          PublishWarnings(warnings);
           events_.Publish("end", JsonLine(Json{{"operation", "search"},
                                                {"outcome", document["outcome"]},
                                                {"found", report.modules.size()}}));
           reply(JsonOf(200, document));
         });
     if (!started) return reply(Busy());
+    rowEvents_.Start();
     events_.Publish("start", JsonLine(Json{{"operation", "search"}}));
   });
 
@@ -114,18 +121,10 @@ void WebApp::SetModule(const Request& r, const Caller& c, Reply reply) {
           return reply(OutcomeResponse(StatusOf(report.ending.outcome),
                                        std::string(OutcomeName(report.ending.outcome.code))));
         const ModuleReport& m = *report.module;
-        Json module = ApplyModuleJson(m, page);
-        AuditEntry entry;
-        entry.token = c.name;
-        entry.operation = "set";
-        entry.module = FormatMacText(m.mac);
-        entry.changes = module["changes"];
-        if (m.before) entry.before = BlockHex(*m.before);
-        entry.outcome = ApplyOutcomeCode(m.outcome);
-        const auto written = Audit(entry);
+        const auto written = Audit(ModuleAuditEntry(c.name, "set", m, page));
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
         reply(JsonOf(ModuleStatusOf(m), Json{{"outcome", ApplyOutcomeCode(m.outcome)},
-                                             {"module", module},
+                                             {"module", ApplyModuleJson(m, page)},
                                              {"audit_id", written->id}}));
       });
   if (!started) reply(Busy());
@@ -138,12 +137,8 @@ void WebApp::ResetModule(const Request& r, const Caller& c, Reply reply) {
       "reset", [mac = *mac](SegmentSession& session) { return session.Reset(mac); },
       [this, c, mac = *mac, reply](ResetReport report) {
         if (IsBusy(report.ending)) return reply(Busy());
-        AuditEntry entry;
-        entry.token = c.name;
-        entry.operation = "reset";
-        entry.module = FormatMacText(mac);
-        entry.outcome = std::string(OutcomeName(report.ending.outcome.code));
-        const auto written = Audit(entry);
+        const auto written = Audit(ChangeAuditEntry(
+            c.name, "reset", mac, std::string(OutcomeName(report.ending.outcome.code))));
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
         Json document = ResetJson(
             report, StatusSentence(Operation::kReset, report.ending, service_.language()));

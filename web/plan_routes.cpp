@@ -1,4 +1,5 @@
 // Plans (with a dry run for the diff) and the backup download.
+#include "audit_entries.h"
 #include "report/plan_file.h"
 #include "report/result_json.h"
 #include "request_bodies.h"
@@ -82,17 +83,9 @@ void WebApp::ApplyPlanBody(const Request& r, const Caller& c, Reply reply) {
         Json document = ApplyJson("upload", options, report, page);
         if (!options.dryRun) {
           Json ids = Json::array();
-          for (std::size_t i = 0; i < report.modules.size(); ++i) {
-            const ModuleReport& m = report.modules[i];
+          for (const ModuleReport& m : report.modules) {
             if (!m.written) continue;
-            AuditEntry entry;
-            entry.token = c.name;
-            entry.operation = "apply";
-            entry.module = FormatMacText(m.mac);
-            entry.changes = document["modules"][i]["changes"];
-            if (m.before) entry.before = BlockHex(*m.before);
-            entry.outcome = ApplyOutcomeCode(m.outcome);
-            const auto written = Audit(entry);
+            const auto written = Audit(ModuleAuditEntry(c.name, "apply", m, page));
             if (!written) return reply(OutcomeResponse(500, "audit_failed"));
             ids.push_back(written->id);
           }

@@ -183,9 +183,15 @@ int Serve(const ServeOptions& o) {
     return kExitFailed;
   }
   const unsigned port = server.port();
+  const RunLater later = [&io](std::chrono::milliseconds delay, std::function<void()> task) {
+    auto timer = std::make_shared<asio::steady_timer>(io, delay);
+    timer->async_wait([timer, task = std::move(task)](const boost::system::error_code& e) {
+      if (!e) task();
+    });
+  };
   app = std::make_unique<WebApp>(
-      AppConfig{PolicyFor(o, c.listen, port, tls != nullptr), tls != nullptr, Log}, tokens, audit,
-      service, events, watch);
+      AppConfig{PolicyFor(o, c.listen, port, tls != nullptr), tls != nullptr, Log, later}, tokens,
+      audit, service, events, watch);
   const std::string host = *HostsFor(c.listen.address, port, tls != nullptr).begin();
   const std::string url = std::string(tls ? "https://" : "http://") + host + "/";
   std::printf("OK url=%s adapter=%s\n", url.c_str(), service.adapterDescription().c_str());

@@ -10,7 +10,7 @@ namespace {
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
 // Sleeps for `interval` unless `stop` is set first; false when it was.
-bool Sleep(std::chrono::seconds interval, const StopFlag& stop) {
+bool Sleep(std::chrono::milliseconds interval, const StopFlag& stop) {
   const auto until = std::chrono::steady_clock::now() + interval;
   while (!stop.load() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(kStopPoll);
@@ -25,7 +25,8 @@ bool Answered(const WatchRound& round) {
 
 }  // namespace
 
-Watch::Watch(ModuleService& service, EventHub& events) : service_(service), events_(events) {}
+Watch::Watch(ModuleService& service, EventHub& events, std::chrono::milliseconds second)
+    : service_(service), events_(events), second_(second) {}
 
 Watch::~Watch() { Stop(); }
 
@@ -58,7 +59,7 @@ void Watch::Start() {
 }
 
 void Watch::Rounds(Run& run, int seconds, unsigned generation) {
-  const std::chrono::seconds interval(seconds);
+  const std::chrono::milliseconds interval = seconds * second_;
   if (!Sleep(interval, run.stop)) return;
   const CodePage page = service_.codePage();
   const auto onRound = [this, page, seconds, generation](const WatchRound& round) {

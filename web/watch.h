@@ -4,6 +4,7 @@
 // segment busy is skipped.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,7 +18,10 @@ class Watch {
  public:
   static constexpr int kShortestSeconds = 30;
 
-  Watch(ModuleService& service, EventHub& events);
+  // `second` is how long one second of the interval lasts: a test makes it short, so that a
+  // round of the shortest interval comes within milliseconds.
+  Watch(ModuleService& service, EventHub& events,
+        std::chrono::milliseconds second = std::chrono::seconds(1));
   ~Watch();
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
@@ -40,6 +44,7 @@ class Watch {
 
   ModuleService& service_;
   EventHub& events_;
+  const std::chrono::milliseconds second_;
   int seconds_ = 0;
   unsigned generation_ = 0;
   std::vector<std::unique_ptr<Run>> runs_;  // the one running last; stopped ones until they end

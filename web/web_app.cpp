@@ -41,7 +41,8 @@ WebApp::WebApp(AppConfig config, TokenStore& tokens, AuditLog& audit, ModuleServ
       audit_(audit),
       service_(service),
       events_(events),
-      watch_(watch) {
+      watch_(watch),
+      rowEvents_(events, config_.later) {
   AddLoginRoutes();
   AddModuleRoutes();
   AddPlanRoutes();

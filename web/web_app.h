@@ -14,6 +14,7 @@
 #include "login_throttle.h"
 #include "module_service.h"
 #include "routes.h"
+#include "row_events.h"
 #include "token_store.h"
 
 namespace nw::web {
@@ -25,6 +26,8 @@ struct AppConfig {
   bool tls = false;
   // Writes one line to the server's log (never a token, a cookie or a query string).
   std::function<void(const std::string&)> log;
+  // Runs a task later on the server's thread (the search's row events wait on it).
+  RunLater later;
 };
 
 class WebApp {
@@ -58,6 +61,8 @@ class WebApp {
   void ResetModule(const Request& r, const Caller& c, Reply reply);
   void ApplyPlanBody(const Request& r, const Caller& c, Reply reply);
   void UndoEntry(const Request& r, const Caller& c, Reply reply);
+  // A search's warnings as "warnings" events of up to RowEvents::kMaxRows each.
+  void PublishWarnings(const nlohmann::ordered_json& warnings);
 
   AppConfig config_;
   TokenStore& tokens_;
@@ -65,6 +70,7 @@ class WebApp {
   ModuleService& service_;
   EventHub& events_;
   Watch& watch_;
+  RowEvents rowEvents_;
   BrowserSessions sessions_;
   LoginThrottle throttle_;
   std::vector<Route> routes_;

@@ -6,18 +6,26 @@
   const FIELDS = ["name", "mode", "ip", "mask", "gateway", "port", "target_ip", "target_port"];
   const IPV4 = /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/;
   const CP1252_EXTRA = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
+  // Work a frame may spend putting rows on screen: the page keeps answering to input.
+  const FRAME_BUDGET_MS = 8;
+  // Rows per table body: the browser skips bodies off screen (content-visibility), so a frame's
+  // layout costs the bodies it sees, not every row of the table.
+  const CHUNK_ROWS = 100;
 
   let lang = localStorage.getItem("nw-lang") ||
       ((navigator.language || "en").toLowerCase().startsWith("zh") ? "zh" : "en");
   let session = null;
-  const rows = new Map();  // arrival number -> {name, ip, mac, flags, tr}
+  const rows = [];          // in arrival order: {name, ip, mac, flags, key, tr}
   const byMac = new Map();  // MAC -> its rows (a module that answered twice has two)
+  let drawn = 0;            // rows[0 .. drawn) have their table row
+  const repaint = new Set();  // drawn rows whose cells changed since
+  let frameAsked = false;
   let shownCount = 0;
   let selected = null;     // MAC of the chosen row
+  let selectedTr = null;
   let loaded = null;       // {mac, module} as last read
   let plan = null;         // {text, type, modules}
   let auditEntries = [];
-  let pendingRows = [];
 
   const T = (key, vars = {}) => {
     let text = NW_TEXTS[lang][key] ?? NW_TEXTS.en[key] ?? key;
@@ -59,7 +67,8 @@
     document.documentElement.lang = lang === "zh" ? "zh-CN" : "en";
     document.querySelectorAll("[data-text]").forEach((el) => { el.textContent = T(el.dataset.text); });
     $("language").value = lang;
-    for (const row of rows.values()) paintRow(row);
+    for (const row of rows) if (row.tr && row.flags.length) repaint.add(row);
+    askFrame();
     renderAudit();
     showWho();
     countRows();
@@ -67,49 +76,77 @@
 
   // ---- module table ----
   function clearRows() {
-    rows.clear();
+    rows.length = 0;
     byMac.clear();
+    drawn = 0;
+    repaint.clear();
     shownCount = 0;
-    pendingRows = [];
-    $("modules").tBodies[0].replaceChildren();
+    const table = $("modules");
+    table.replaceChildren(table.tHead);
     selected = null;
+    selectedTr = null;
     countRows();
   }
 
   function addRow(module) {
-    const row = {name: module.name, ip: module.ip, mac: module.mac, flags: [], tr: null};
-    rows.set(rows.size, row);
+    const row = {name: module.name, ip: module.ip, mac: module.mac, flags: [], key: "", tr: null};
+    rows.push(row);
     if (!byMac.has(row.mac)) byMac.set(row.mac, []);
     byMac.get(row.mac).push(row);
-    pendingRows.push(row);
-    if (pendingRows.length === 1) requestAnimationFrame(flushRows);
+    askFrame();
   }
 
-  // Rows arriving in a burst are put on screen once a frame, in one go.
-  function flushRows() {
-    const body = $("modules").tBodies[0];
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(drawFrame);
+  }
+
+  // Once a frame, for at most FRAME_BUDGET_MS: new rows go on screen (new bodies in one
+  // fragment), then the rows whose cells changed are painted again. Nothing here reads layout, so
+  // the browser lays the table out once, after the frame; what is left waits for the next frame.
+  function drawFrame() {
+    frameAsked = false;
+    const until = performance.now() + FRAME_BUDGET_MS;
+    const filter = filterText();
+    const table = $("modules");
     const fragment = document.createDocumentFragment();
-    const filter = $("filter").value.trim().toLowerCase();
-    // At most a few hundred rows a frame, so a burst of answers never blocks the page for long.
-    const batch = pendingRows.splice(0, 400);
-    for (const row of batch) {
-      const tr = document.createElement("tr");
-      tr.tabIndex = 0;
-      tr.dataset.mac = row.mac;
-      tr.setAttribute("aria-selected", "false");
-      for (let i = 0; i < 4; i++) tr.appendChild(document.createElement("td"));
-      row.tr = tr;
+    let body = table.tBodies[table.tBodies.length - 1];
+    while (drawn < rows.length && performance.now() < until) {
+      if (drawn % CHUNK_ROWS === 0) {
+        body = document.createElement("tbody");
+        body.setAttribute("role", "rowgroup");
+        fragment.appendChild(body);
+      }
+      const row = rows[drawn++];
+      row.tr = rowElement(row);
       paintRow(row);
-      tr.hidden = filter !== "" && !matches(row, filter);
-      if (!tr.hidden) shownCount++;
-      fragment.appendChild(tr);
+      row.tr.hidden = filter !== "" && !matches(row, filter);
+      if (!row.tr.hidden) shownCount++;
+      body.appendChild(row.tr);
     }
-    body.appendChild(fragment);
+    table.appendChild(fragment);
+    for (const row of repaint) {
+      if (performance.now() >= until) break;
+      repaint.delete(row);
+      paintRow(row);
+    }
     countRows();
-    if (pendingRows.length > 0) requestAnimationFrame(flushRows);
+    if (drawn < rows.length || repaint.size > 0) askFrame();
+  }
+
+  function rowElement(row) {
+    const tr = document.createElement("tr");
+    tr.tabIndex = 0;
+    tr.dataset.mac = row.mac;
+    tr.setAttribute("role", "row");
+    tr.setAttribute("aria-selected", "false");
+    for (let i = 0; i < 4; i++) tr.appendChild(document.createElement("td")).setAttribute("role", "cell");
+    return tr;
   }
 
   function paintRow(row) {
+    row.key = (row.name + "\n" + row.ip + "\n" + row.mac).toLowerCase();
     if (!row.tr) return;
     const cells = row.tr.cells;
     cells[0].textContent = row.name;
@@ -123,31 +160,31 @@
 
   function rowsOf(mac) { return byMac.get(mac) || []; }
 
-  function matches(row, filter) {
-    return row.name.toLowerCase().includes(filter) || row.ip.toLowerCase().includes(filter) ||
-        row.mac.toLowerCase().includes(filter);
-  }
+  function filterText() { return $("filter").value.trim().toLowerCase(); }
 
+  function matches(row, filter) { return row.key.includes(filter); }
+
+  // Only the rows whose state changes are touched, and layout is read nowhere.
   function applyFilter() {
-    const filter = $("filter").value.trim().toLowerCase();
+    const filter = filterText();
     shownCount = 0;
-    for (const row of rows.values()) {
-      if (!row.tr) continue;
-      row.tr.hidden = filter !== "" && !matches(row, filter);
-      if (!row.tr.hidden) shownCount++;
+    for (let i = 0; i < drawn; i++) {
+      const row = rows[i];
+      const hide = filter !== "" && !matches(row, filter);
+      if (row.tr.hidden !== hide) row.tr.hidden = hide;
+      if (!hide) shownCount++;
     }
     countRows();
   }
 
   function countRows() {
-    $("count").textContent = T("count", {shown: shownCount, total: rows.size});
+    $("count").textContent = T("count", {shown: shownCount, total: rows.length});
   }
 
   function choose(tr) {
-    for (const other of $("modules").querySelectorAll('tr[aria-selected="true"]')) {
-      other.setAttribute("aria-selected", "false");
-    }
+    if (selectedTr) selectedTr.setAttribute("aria-selected", "false");
     tr.setAttribute("aria-selected", "true");
+    selectedTr = tr;
     selected = tr.dataset.mac;
   }
 
@@ -158,7 +195,7 @@
     $("search").disabled = false;
     if (answer.status !== 200) return say(refusal(answer));
     // The event stream may have started late: the answer holds every row.
-    if (rows.size !== answer.data.modules.length) {
+    if (rows.length !== answer.data.modules.length) {
       clearRows();
       answer.data.modules.forEach(addRow);
     }
@@ -169,8 +206,9 @@
   function flagRow(warning) {
     for (const row of rowsOf(warning.mac)) {
       row.flags = warning.flags;
-      paintRow(row);
+      if (row.tr) repaint.add(row);
     }
+    askFrame();
   }
 
   // ---- the form ----
@@ -387,7 +425,14 @@
     const answer = await api("POST", "/api/v1/audit/" + entry.id + "/undo");
     if (answer.status === 200) say(answer.data.exact ? T("undoOk") : T("undoNotExact"));
     else say(refusal(answer));
+    if (answer.data.config) showRestored(entry.module, answer.data.config);
     loadAudit();
+  }
+
+  // The module's row, and the form when it shows that module, take the values it holds now.
+  function showRestored(mac, config) {
+    if (loaded && loaded.mac === mac) return fillForm(mac, config);
+    for (const row of rowsOf(mac)) { row.name = config.name; row.ip = config.ip; paintRow(row); }
   }
 
   // ---- watch ----
@@ -412,8 +457,8 @@
     const events = new EventSource("/api/v1/events");
     const on = (name, handler) => events.addEventListener(name, (e) => handler(JSON.parse(e.data)));
     on("start", () => { clearRows(); say(T("searching")); });
-    on("row", addRow);
-    on("warning", flagRow);
+    on("rows", (list) => list.forEach(addRow));
+    on("warnings", (list) => list.forEach(flagRow));
     on("watch", watchEvent);
     on("audit", () => loadAudit());
   }
@@ -464,12 +509,14 @@
       const tr = e.target.closest("tbody tr");
       if (!tr) return;
       if (e.key === "Enter" || e.key === " ") { e.preventDefault(); choose(tr); read(tr.dataset.mac); }
-      const step = e.key === "ArrowDown" ? "nextElementSibling" : e.key === "ArrowUp" ? "previousElementSibling" : null;
+      const step = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
       if (step) {
         e.preventDefault();
-        let next = tr[step];
-        while (next && next.hidden) next = next[step];
-        if (next) next.focus();
+        // Across the table's bodies; row 0 is the header.
+        const all = table.rows;
+        let i = tr.rowIndex + step;
+        while (i > 0 && i < all.length && all[i].hidden) i += step;
+        if (i > 0 && i < all.length) all[i].focus();
       }
     });
     $("config").addEventListener("input", (e) => {

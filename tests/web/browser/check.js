@@ -110,6 +110,17 @@ async function main() {
   await expectStatus(page, "Undone: the module holds the values read before");
   assert.equal(siteCli(["--json", "get", mac]), before, "the module reads as before the change");
 
+  step("after the undo, the row and the form show the restored values");
+  const restored = JSON.parse(before).module;
+  await page.waitForFunction(([m, name]) => {
+    const tr = document.querySelector(`#modules tbody tr[data-mac="${m}"]`);
+    return tr && tr.cells[0].textContent === name;
+  }, [mac, restored.name], {timeout: 10000});
+  assert.equal(await row.locator("td").nth(1).textContent(), restored.ip);
+  assert.equal(await page.inputValue("#f-name"), restored.name);
+  assert.equal(await page.inputValue("#f-ip"), restored.ip);
+  assert.ok((await page.textContent("#form-module")).startsWith(restored.name));
+
   step("reset after the confirmation");
   const resetMac = "02:00:00:00:00:05";
   await page.click(`#modules tbody tr[data-mac="${resetMac}"]`);

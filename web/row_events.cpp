@@ -1,0 +1,39 @@
+#include "row_events.h"
+
+namespace nw::web {
+
+RowEvents::RowEvents(EventHub& events, RunLater later)
+    : events_(events), later_(std::move(later)) {}
+
+void RowEvents::Start() {
+  waiting_.clear();
+  waitingRows_ = 0;
+  sent_ = 0;
+}
+
+void RowEvents::Add(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    if (waitingRows_ > 0) waiting_ += ',';
+    waiting_ += row;
+    if (++waitingRows_ == kMaxRows) Flush();
+  }
+  if (waitingRows_ == 0) return;
+  if (!later_) return Flush();
+  if (timerSet_) return;
+  timerSet_ = true;
+  later_(kMaxWait, [this] {
+    timerSet_ = false;
+    Flush();
+  });
+}
+
+void RowEvents::Flush() {
+  if (waitingRows_ == 0) return;
+  events_.Publish("rows", "[" + waiting_ + "]");
+  sent_ += waitingRows_;
+  waiting_.clear();
+  waitingRows_ = 0;
+  events_.Publish("progress", R"({"operation":"search","found":)" + std::to_string(sent_) + "}");
+}
+
+}  // namespace nw::web
