@@ -49,9 +49,9 @@ struct AccessPolicy {
 };
 
 struct AccessDecision {
-  int status = 200;            // 200: go ahead; otherwise the answer to send
+  int status = 200;                 // 200: go ahead; otherwise the answer to send
   std::string_view outcome = "ok";  // the stable code the answer carries (compared by content)
-  Role role = Role::kNone;     // the role the request acts with
+  Role role = Role::kNone;          // the role the request acts with
   bool operator==(const AccessDecision&) const = default;
 };
 

@@ -21,24 +21,25 @@ std::optional<std::uint64_t> ParseId(const std::string& text) {
 }  // namespace
 
 void WebApp::AddAuditRoutes() {
-  Add("GET", "/api/v1/audit", Needs::kViewer, [this](const Request& r, const Caller&, Reply reply) {
-    std::size_t limit = 200;
-    if (const auto it = r.query.find("limit"); it != r.query.end()) {
-      const auto n = ParseId(it->second);
-      if (!n) return reply(OutcomeResponse(400, "bad_limit"));
-      limit = static_cast<std::size_t>(std::min<std::uint64_t>(*n, 10000));
-    }
-    Json entries = Json::array();
-    for (const AuditEntry& e : audit_.Latest(limit)) entries.push_back(AuditLog::ToJson(e));
-    reply(JsonResponse(200, JsonLine(Json{{"outcome", "ok"}, {"entries", entries}})));
-  });
+  Add("GET", "/api/v1/audit", Needs::kViewer,
+      [this](const Request& r, const Caller&, const Reply& reply) {
+        std::size_t limit = 200;
+        if (const auto it = r.query.find("limit"); it != r.query.end()) {
+          const auto n = ParseId(it->second);
+          if (!n) return reply(OutcomeResponse(400, "bad_limit"));
+          limit = static_cast<std::size_t>(std::min<std::uint64_t>(*n, 10000));
+        }
+        Json entries = Json::array();
+        for (const AuditEntry& e : audit_.Latest(limit)) entries.push_back(AuditLog::ToJson(e));
+        reply(JsonResponse(200, JsonLine(Json{{"outcome", "ok"}, {"entries", entries}})));
+      });
   Add("POST", "/api/v1/audit/{id}/undo", Needs::kOperator,
       [this](const Request& r, const Caller& c, Reply reply) {
         UndoEntry(r, c, std::move(reply));
       });
 }
 
-void WebApp::UndoEntry(const Request& r, const Caller& c, Reply reply) {
+void WebApp::UndoEntry(const Request& r, const Caller& c, const Reply& reply) {
   const auto id = ParseId(r.params.at("id"));
   const auto entry = id ? audit_.Find(*id) : std::nullopt;
   if (!entry) return reply(OutcomeResponse(404, "no_such_entry"));

@@ -20,7 +20,7 @@ std::string BrowserSessions::Open(const std::string& tokenName, Role role, Clock
     }
     sessions_.erase(oldest);
   }
-  const std::string id = RandomHex(32);
+  std::string id = RandomHex(32);
   sessions_[Key(id)] = {tokenName, role, RandomHex(32), now + kLifetime};
   return id;
 }

@@ -248,11 +248,7 @@ class StreamConnection : public Connection {
 
 HttpServer::HttpServer(asio::io_context& io, ServerLimits limits, Dispatcher dispatch,
                        EventHub& events, ssl::context* tls)
-    : limits_(limits),
-      dispatch_(std::move(dispatch)),
-      events_(events),
-      tls_(tls),
-      acceptor_(io) {}
+    : limits_(limits), dispatch_(std::move(dispatch)), events_(events), tls_(tls), acceptor_(io) {}
 
 HttpServer::~HttpServer() = default;
 

@@ -25,29 +25,33 @@ Response WebApp::LoginWith(const Request& r, const std::string& token, bool redi
 }
 
 void WebApp::AddLoginRoutes() {
-  Add("GET", "/login", Needs::kNothing, [this](const Request& r, const Caller&, Reply reply) {
-    const auto it = r.query.find("token");
-    reply(LoginWith(r, it == r.query.end() ? "" : it->second, true));
-  });
+  Add("GET", "/login", Needs::kNothing,
+      [this](const Request& r, const Caller&, const Reply& reply) {
+        const auto it = r.query.find("token");
+        reply(LoginWith(r, it == r.query.end() ? "" : it->second, true));
+      });
   // The page's log-in form sends {"token": "..."}; a plain HTML form sends token=...
-  Add("POST", "/login", Needs::kNothing, [this](const Request& r, const Caller&, Reply reply) {
-    if (r.contentType.find("application/x-www-form-urlencoded") != std::string::npos) {
-      const auto fields = ParseQuery(r.body);
-      const auto it = fields.find("token");
-      return reply(LoginWith(r, it == fields.end() ? "" : it->second, true));
-    }
-    const auto body = nlohmann::json::parse(r.body, nullptr, false);
-    const bool given = body.is_object() && body.contains("token") && body["token"].is_string();
-    reply(LoginWith(r, given ? body["token"].get<std::string>() : "", false));
-  });
-  Add("POST", "/logout", Needs::kViewer, [this](const Request& r, const Caller&, Reply reply) {
-    sessions_.Close(CookieValue(r.cookie, BrowserSessions::kCookieName));
-    Response response = OutcomeResponse(200, "ok");
-    response.headers.emplace_back("Set-Cookie", BrowserSessions::ExpiredCookieHeader(config_.tls));
-    reply(response);
-  });
+  Add("POST", "/login", Needs::kNothing,
+      [this](const Request& r, const Caller&, const Reply& reply) {
+        if (r.contentType.find("application/x-www-form-urlencoded") != std::string::npos) {
+          const auto fields = ParseQuery(r.body);
+          const auto it = fields.find("token");
+          return reply(LoginWith(r, it == fields.end() ? "" : it->second, true));
+        }
+        const auto body = nlohmann::json::parse(r.body, nullptr, false);
+        const bool given = body.is_object() && body.contains("token") && body["token"].is_string();
+        reply(LoginWith(r, given ? body["token"].get<std::string>() : "", false));
+      });
+  Add("POST", "/logout", Needs::kViewer,
+      [this](const Request& r, const Caller&, const Reply& reply) {
+        sessions_.Close(CookieValue(r.cookie, BrowserSessions::kCookieName));
+        Response response = OutcomeResponse(200, "ok");
+        response.headers.emplace_back("Set-Cookie",
+                                      BrowserSessions::ExpiredCookieHeader(config_.tls));
+        reply(response);
+      });
   Add("GET", "/api/v1/session", Needs::kViewer,
-      [this](const Request& r, const Caller& c, Reply reply) {
+      [this](const Request& r, const Caller& c, const Reply& reply) {
         nlohmann::ordered_json s = {
             {"outcome", "ok"},
             {"name", c.name},
@@ -64,7 +68,7 @@ void WebApp::AddLoginRoutes() {
 }
 
 void WebApp::AddPageRoutes() {
-  Add("GET", "/*", Needs::kNothing, [](const Request& r, const Caller&, Reply reply) {
+  Add("GET", "/*", Needs::kNothing, [](const Request& r, const Caller&, const Reply& reply) {
     const PageFile* file = FindPageFile(r.path == "/" ? "/index.html" : r.path);
     if (file == nullptr) return reply(OutcomeResponse(404, "not_found"));
     Response response;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 
 #include "nodewright_version.h"
 #include "serve.h"
@@ -19,9 +20,7 @@ void RaiseDescriptorLimit() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"nodewright-web: find and configure modules from a browser"};
   app.set_version_flag("--version", std::string("nodewright-web ") + nw::kVersion);
   nw::web::ServeOptions serve;
@@ -36,4 +35,17 @@ int main(int argc, char** argv) {
   if (const auto code = nw::web::RunTokenCommand(tokens, serve.stateDir)) return *code;
   RaiseDescriptorLimit();
   return nw::web::Serve(serve);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nodewright-web: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "nodewright-web: unexpected error\n");
+  }
+  return 1;
 }

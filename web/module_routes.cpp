@@ -44,47 +44,50 @@ void WebApp::PublishWarnings(const Json& warnings) {
 }
 
 void WebApp::AddModuleRoutes() {
-  Add("POST", "/api/v1/search", Needs::kViewer, [this](const Request&, const Caller&, Reply reply) {
-    const CodePage page = service_.codePage();
-    const bool started = service_.Run<SearchReport>(
-        "search",
-        [this, page](SegmentSession& session) {
-          return session.Search([this, page](const std::vector<FoundModule>& rows) {
-            std::vector<std::string> lines;
-            for (const FoundModule& m : rows) lines.push_back(JsonLine(FoundModuleJson(m, page)));
-            service_.Post([this, lines = std::move(lines)] { rowEvents_.Add(lines); });
-          });
-        },
-        [this, page, reply](SearchReport report) {
-          if (IsBusy(report.ending)) return reply(Busy());
-          rowEvents_.Flush();
-          Json warnings = Json::array();
-          const Json document = SearchDocument(report, page, service_.language(), warnings);
-          PublishWarnings(warnings);
-          events_.Publish("end", JsonLine(Json{{"operation", "search"},
-                                               {"outcome", document["outcome"]},
-                                               {"found", report.modules.size()}}));
-          reply(JsonOf(200, document));
-        });
-    if (!started) return reply(Busy());
-    rowEvents_.Start();
-    events_.Publish("start", JsonLine(Json{{"operation", "search"}}));
-  });
+  Add("POST", "/api/v1/search", Needs::kViewer,
+      [this](const Request&, const Caller&, const Reply& reply) {
+        const CodePage page = service_.codePage();
+        const bool started = service_.Run<SearchReport>(
+            "search",
+            [this, page](SegmentSession& session) {
+              return session.Search([this, page](const std::vector<FoundModule>& rows) {
+                std::vector<std::string> lines;
+                for (const FoundModule& m : rows)
+                  lines.push_back(JsonLine(FoundModuleJson(m, page)));
+                service_.Post([this, lines = std::move(lines)] { rowEvents_.Add(lines); });
+              });
+            },
+            [this, page, reply](const SearchReport& report) {
+              if (IsBusy(report.ending)) return reply(Busy());
+              rowEvents_.Flush();
+              Json warnings = Json::array();
+              const Json document = SearchDocument(report, page, service_.language(), warnings);
+              PublishWarnings(warnings);
+              events_.Publish("end", JsonLine(Json{{"operation", "search"},
+                                                   {"outcome", document["outcome"]},
+                                                   {"found", report.modules.size()}}));
+              reply(JsonOf(200, document));
+            });
+        if (!started) return reply(Busy());
+        rowEvents_.Start();
+        events_.Publish("start", JsonLine(Json{{"operation", "search"}}));
+      });
 
-  Add("GET", "/api/v1/events", Needs::kViewer, [](const Request&, const Caller&, Reply reply) {
-    Response stream;
-    stream.eventStream = true;
-    reply(std::move(stream));
-  });
+  Add("GET", "/api/v1/events", Needs::kViewer,
+      [](const Request&, const Caller&, const Reply& reply) {
+        Response stream;
+        stream.eventStream = true;
+        reply(std::move(stream));
+      });
 
   Add("GET", "/api/v1/modules/{mac}", Needs::kViewer,
-      [this](const Request& r, const Caller&, Reply reply) {
+      [this](const Request& r, const Caller&, const Reply& reply) {
         const auto mac = ParseMacArgument(r.params.at("mac"));
         if (!mac) return reply(OutcomeResponse(400, "bad_mac"));
         const CodePage page = service_.codePage();
         const bool started = service_.Run<ReadReport>(
             "read", [mac = *mac](SegmentSession& session) { return session.Read(mac); },
-            [this, page, reply](ReadReport report) {
+            [this, page, reply](const ReadReport& report) {
               if (IsBusy(report.ending)) return reply(Busy());
               const std::string status =
                   StatusSentence(Operation::kRead, report.ending, service_.language());
@@ -103,7 +106,7 @@ void WebApp::AddModuleRoutes() {
       });
 }
 
-void WebApp::SetModule(const Request& r, const Caller& c, Reply reply) {
+void WebApp::SetModule(const Request& r, const Caller& c, const Reply& reply) {
   const auto mac = ParseMacArgument(r.params.at("mac"));
   if (!mac) return reply(OutcomeResponse(400, "bad_mac"));
   const CodePage page = service_.codePage();
@@ -130,7 +133,7 @@ void WebApp::SetModule(const Request& r, const Caller& c, Reply reply) {
   if (!started) reply(Busy());
 }
 
-void WebApp::ResetModule(const Request& r, const Caller& c, Reply reply) {
+void WebApp::ResetModule(const Request& r, const Caller& c, const Reply& reply) {
   const auto mac = ParseMacArgument(r.params.at("mac"));
   if (!mac) return reply(OutcomeResponse(400, "bad_mac"));
   const bool started = service_.Run<ResetReport>(

@@ -42,7 +42,7 @@ void WebApp::AddPlanRoutes() {
       });
 
   Add("GET", "/api/v1/backup", Needs::kViewer,
-      [this](const Request& r, const Caller&, Reply reply) {
+      [this](const Request& r, const Caller&, const Reply& reply) {
         const auto format = r.query.find("format");
         const bool csv = format != r.query.end() && format->second == "csv";
         if (format != r.query.end() && format->second != "csv" && format->second != "json") {
@@ -52,7 +52,7 @@ void WebApp::AddPlanRoutes() {
         const bool started = service_.Run<BackupReport>(
             "backup",
             [this](SegmentSession& session) { return session.Backup({}, {}, service_.stop()); },
-            [this, csv, page, reply](BackupReport report) {
+            [this, csv, page, reply](const BackupReport& report) {
               if (report.ending.outcome.code == OutcomeCode::kBusy) return reply(Busy());
               reply(BackupFile(report, csv, page));
             });
@@ -60,7 +60,7 @@ void WebApp::AddPlanRoutes() {
       });
 }
 
-void WebApp::ApplyPlanBody(const Request& r, const Caller& c, Reply reply) {
+void WebApp::ApplyPlanBody(const Request& r, const Caller& c, const Reply& reply) {
   const CodePage page = service_.codePage();
   PlanBody body = ReadPlanBody(r.body, r.contentType, page);
   if (!body.plan) {
@@ -78,7 +78,7 @@ void WebApp::ApplyPlanBody(const Request& r, const Caller& c, Reply reply) {
         };
         return session.Apply(plan, options, onModule, service_.stop());
       },
-      [this, c, page, options, reply](ApplyReport report) {
+      [this, c, page, options, reply](const ApplyReport& report) {
         if (report.ending.outcome.code == OutcomeCode::kBusy) return reply(Busy());
         Json document = ApplyJson("upload", options, report, page);
         if (!options.dryRun) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "host/adapters.h"
 #include "http_server.h"
@@ -174,8 +175,10 @@ int Serve(const ServeOptions& o) {
   limits.bodyBytes = static_cast<std::size_t>(o.bodyLimit);
   HttpServer server(
       io, limits,
-      [&app](Request r, std::function<void(Response)> reply) { app->Dispatch(r, reply); }, events,
-      tls.get());
+      [&app](const Request& r, std::function<void(Response)> reply) {
+        app->Dispatch(r, std::move(reply));
+      },
+      events, tls.get());
   boost::system::error_code ec;
   const auto address = asio::ip::make_address(c.listen.address, ec);
   if (ec || !server.Listen({address, static_cast<unsigned short>(c.listen.port)}, why)) {

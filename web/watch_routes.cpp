@@ -5,15 +5,16 @@
 namespace nw::web {
 
 void WebApp::AddWatchRoutes() {
-  Add("GET", "/api/v1/watch", Needs::kViewer, [this](const Request&, const Caller&, Reply reply) {
-    reply(JsonResponse(200, nlohmann::json{{"outcome", "ok"},
-                                           {"on", watch_.interval() != 0},
-                                           {"interval_s", watch_.interval()}}
-                                .dump()));
-  });
+  Add("GET", "/api/v1/watch", Needs::kViewer,
+      [this](const Request&, const Caller&, const Reply& reply) {
+        reply(JsonResponse(200, nlohmann::json{{"outcome", "ok"},
+                                               {"on", watch_.interval() != 0},
+                                               {"interval_s", watch_.interval()}}
+                                    .dump()));
+      });
   // {"interval_s": 60} turns it on (30 at least); {"interval_s": 0} or {"on": false} off.
   Add("PUT", "/api/v1/watch", Needs::kOperator,
-      [this](const Request& r, const Caller&, Reply reply) {
+      [this](const Request& r, const Caller&, const Reply& reply) {
         const auto body = nlohmann::json::parse(r.body, nullptr, false);
         int seconds = -1;
         if (body.is_object() && body.contains("on") && body["on"].is_boolean() &&

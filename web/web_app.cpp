@@ -90,7 +90,7 @@ AccessFacts WebApp::FactsOf(const Request& r, const Route& route, Caller& caller
 void WebApp::Dispatch(const Request& request, Reply reply) {
   const RouteMatch match = MatchRoute(routes_, request.method, request.path);
   const auto logged = [this, method = request.method, path = request.path,
-                       reply = std::move(reply)](Caller caller, Response response) {
+                       reply = std::move(reply)](const Caller& caller, Response response) {
     if (config_.log) {
       config_.log(method + " " + path + " " + std::to_string(response.status) +
                   (caller.name.empty() ? "" : " by " + caller.name));

@@ -57,10 +57,10 @@ class WebApp {
   Response LoginWith(const Request& request, const std::string& token, bool redirect);
 
   // handlers shared by several routes
-  void SetModule(const Request& r, const Caller& c, Reply reply);
-  void ResetModule(const Request& r, const Caller& c, Reply reply);
-  void ApplyPlanBody(const Request& r, const Caller& c, Reply reply);
-  void UndoEntry(const Request& r, const Caller& c, Reply reply);
+  void SetModule(const Request& r, const Caller& c, const Reply& reply);
+  void ResetModule(const Request& r, const Caller& c, const Reply& reply);
+  void ApplyPlanBody(const Request& r, const Caller& c, const Reply& reply);
+  void UndoEntry(const Request& r, const Caller& c, const Reply& reply);
   // A search's warnings as "warnings" events of up to RowEvents::kMaxRows each.
   void PublishWarnings(const nlohmann::ordered_json& warnings);
 
