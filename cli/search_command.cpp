@@ -76,7 +76,7 @@ class SearchPrinter {
     }
     FlushOutput();  // the rows and the Status line come before the warnings on a terminal
     for (const auto& [m, conflicts] : warned) {
-      std::string why = ConflictText(conflicts, language_);
+      std::string why = ConflictText(conflicts.Flags(), language_);
       std::replace(why.begin(), why.end(), '\n', ' ');
       std::fprintf(stderr, "warning: %s %s: %s\n", FormatMacText(m.mac).c_str(),
                    VisibleText(ModuleBytesToUtf8(m.ip, page_)).c_str(), VisibleText(why).c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/defaults.h"
 #include "virtual_module.h"
 
 namespace nw::sim {
@@ -13,11 +14,11 @@ namespace nw::sim {
 struct SimOptions {
   int modules = 1;
   int first = 1;  // number of the first module (names, MACs and IPs count on)
-  std::optional<std::uint32_t> firstIp;  // IP of the first module; later ones count on from it
-  std::string interface = "lo";          // the only adapter the simulator hears and answers on
-  std::uint16_t port = 50000;            // the modules' communication port; 0 picks a free one
-  bool unicast = false;                  // answer the requester directly instead of by broadcast
-  int delayMs = 0;                       // every module waits this long before answering
+  std::optional<std::uint32_t> firstIp;     // IP of the first module; later ones count on from it
+  std::string interface = "lo";             // the only adapter the simulator hears and answers on
+  std::uint16_t port = kDefaultDevicePort;  // the modules' communication port; 0: a free one
+  bool unicast = false;                     // answer the requester directly instead of by broadcast
+  int delayMs = 0;                          // every module waits this long before answering
   int foreignIntervalMs = 0;  // datagrams without the magic text at this interval; 0: none
   int foreignCount = 0;       // stop the foreign datagrams after this many; 0: no limit
   bool verbose = false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "operations/conflicts.h"
+
 namespace nw {
 
 // One row of the Module list, as shown (UTF-8).
@@ -56,9 +58,10 @@ class DialogView {
   virtual void SetModuleRow(int row, const ModuleRow& contents) = 0;
   virtual void AppendModuleRows(std::vector<ModuleRow>&& rows) = 0;
   virtual void ClearModuleRows() = 0;
-  // Marks a row as needing attention, `text` saying why (a tooltip); an empty text unmarks it.
-  // The row's texts stay as they are.
-  virtual void SetModuleRowWarning(int row, const std::string& text) = 0;
+  // Marks these rows as needing attention: tinted, each with a tooltip saying why, made from its
+  // flags when it is shown (MainDlgPresenter::ModuleRowWarning). Rows not named keep their mark;
+  // clearing the rows clears every mark. The rows' texts stay as they are.
+  virtual void MarkModuleRows(const std::vector<MarkedRow>& marked) = 0;
   // The first selected row, or -1.
   virtual int SelectedModuleRow() const = 0;
 

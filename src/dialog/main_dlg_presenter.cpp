@@ -6,6 +6,7 @@
 #include "host/settings_place.h"
 #include "operations/settings_commands.h"
 #include "protocol/debug_trace.h"
+#include "protocol/defaults.h"
 #include "resource_ids.h"
 #include "text/status_text.h"
 #include "text/system_locale.h"
@@ -77,8 +78,8 @@ void MainDlgPresenter::OnInitDialog() {
   view_.AddAdapterEntries(entries);
   DebugTrace("OnInitDialog end.\n");
   for (const int box : {IDC_LOCAL_PORT, IDC_DEVICE_PORT}) view_.LimitText(box, kCommPortChars);
-  view_.SetControlText(IDC_LOCAL_PORT, "60000");
-  view_.SetControlText(IDC_DEVICE_PORT, "50000");
+  view_.SetControlText(IDC_LOCAL_PORT, std::to_string(kDefaultLocalPort));
+  view_.SetControlText(IDC_DEVICE_PORT, std::to_string(kDefaultDevicePort));
   ApplyLanguage();
   // Never defaults in silence where the user's own file is: a save or a write would send them.
   if (unreadable) Report(Text(TextId::SettingsUnreadable));
@@ -140,11 +141,12 @@ void MainDlgPresenter::OnSearch() {
   Report("");
   if (!CheckPorts()) return;
   view_.ClearModuleRows();
-  found_.clear();
   SearchEvents events;
   events.found = [this](std::vector<FoundModule>&& found) { AppendFound(std::move(found)); };
+  // Worked out on the exchange's worker: this thread only hands the marks to the view.
+  events.subnet = AdapterSubnetOf(context_.adapter.ip, context_.adapterMask);
+  events.conflicts = [this](std::vector<MarkedRow>&& marked) { view_.MarkModuleRows(marked); };
   events.done = [this](const Outcome& outcome) {
-    MarkConflicts();
     EndExchange(IDC_SEARCH_MODULE,
                 EndReport(Operation::kSearch, outcome, SearchEndedInSilence(outcome),
                           view_.ModuleRowCount() == 0, language_));
@@ -158,21 +160,15 @@ void MainDlgPresenter::AppendFound(std::vector<FoundModule>&& found) {
   const CodePage page = NameCodePage();
   std::vector<ModuleRow> rows;
   rows.reserve(found.size());
-  for (FoundModule& m : found) {
+  for (const FoundModule& m : found) {
     rows.push_back(
         {ModuleBytesToUtf8(m.name, page), ModuleBytesToUtf8(m.ip, page), FormatMacText(m.mac)});
-    found_.push_back({m.mac, std::move(m.ip), {}});
   }
   view_.AppendModuleRows(std::move(rows));
 }
 
-void MainDlgPresenter::MarkConflicts() {
-  const std::vector<ModuleConflicts> conflicts =
-      FindConflicts(found_, AdapterSubnetOf(context_.adapter.ip, context_.adapterMask));
-  for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    const std::string why = ConflictText(conflicts[i], language_);
-    if (!why.empty()) view_.SetModuleRowWarning(static_cast<int>(i), why);
-  }
+std::string MainDlgPresenter::ModuleRowWarning(ConflictFlags flags) const {
+  return ConflictText(flags, language_);
 }
 
 MacAddress MainDlgPresenter::SelectedMac(int row) const {

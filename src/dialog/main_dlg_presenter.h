@@ -64,6 +64,10 @@ class MainDlgPresenter {
   // Puts a configuration into the form and its controls, as a read does.
   void WriteParameterForm(const ModuleParams& params);
 
+  // Why a marked row of the Module list is marked, one sentence a line: its tooltip, made when
+  // it is shown.
+  std::string ModuleRowWarning(ConflictFlags flags) const;
+
   // Whether a typed module name fits the name box (21 bytes in the module code page), the bytes
   // of the shown name that were kept counted as they are.
   bool NameFits(const std::string& utf8) const;
@@ -98,8 +102,6 @@ class MainDlgPresenter {
   void ApplyReadResult(const ReadResult& result);
   void RefreshModuleRow(const MacAddress& mac, const ModuleParams& params);
   void AppendFound(std::vector<FoundModule>&& found);
-  // Marks the rows of modules that share an IP or lie outside the adapter's subnet.
-  void MarkConflicts();
   CodePage NameCodePage() const;
   const char* Text(TextId id) const { return nw::Text(id, language_); }
 
@@ -108,7 +110,6 @@ class MainDlgPresenter {
   Language language_ = Language::kEnglish;
   CodePage codePage_ = CodePage::kWindows1252;
   ParameterForm form_;
-  std::vector<FoundModule> found_;  // the running or last search's answers, row by row
   // Where the focus was when the running exchange started, and where disabling its controls
   // left it (0: nowhere).
   struct FocusAtStart {

@@ -1,23 +1,104 @@
 #include "conflicts.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "ipv4_subnet.h"
 
 namespace nw {
-namespace {
 
-// Answers with one MAC that differ in IP or name: two modules, not one that answered twice.
-void FlagSharedMacs(const std::vector<FoundModule>& modules, std::vector<ModuleConflicts>& result) {
-  std::vector<std::size_t> order(modules.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return modules[a].mac < modules[b].mac; });
+ConflictFlags ModuleConflicts::Flags() const {
+  ConflictFlags flags = 0;
+  if (sharedWith > 0) flags |= kConflictSharedIp;
+  if (outsideSubnet) flags |= kConflictOutsideSubnet;
+  if (unreadableIp) flags |= kConflictUnreadableIp;
+  if (sharedMac) flags |= kConflictSharedMac;
+  return flags;
+}
+
+void ConflictFinder::Add(const FoundModule& m) {
+  Answer a;
+  a.mac = m.mac;
+  if (const std::optional<std::uint32_t> ip = ParseDottedIpv4(m.ip)) {
+    a.ip = *ip;
+    a.readable = true;
+  }
+  a.textAt = static_cast<std::uint32_t>(texts_.size());
+  a.ipSize = static_cast<std::uint32_t>(m.ip.size());
+  a.nameSize = static_cast<std::uint32_t>(m.name.size());
+  texts_ += m.ip;
+  texts_ += m.name;
+  answers_.push_back(a);
+}
+
+std::string_view ConflictFinder::Texts(const Answer& a) const {
+  return std::string_view(texts_).substr(a.textAt, a.ipSize + a.nameSize);
+}
+
+std::vector<ModuleConflicts> ConflictFinder::Find() const {
+  std::vector<ModuleConflicts> result(answers_.size());
+  for (std::size_t i = 0; i < answers_.size(); ++i) {
+    const Answer& a = answers_[i];
+    result[i].unreadableIp = !a.readable;
+    if (a.readable && adapter_)
+      result[i].outsideSubnet = !InSubnet(a.ip, adapter_->ip, adapter_->mask);
+  }
+  FindSharedIps(result);
+  FindSharedMacs(result);
+  return result;
+}
+
+std::vector<MarkedRow> ConflictFinder::MarkedRows() const {
+  std::vector<MarkedRow> marked;
+  const std::vector<ModuleConflicts> conflicts = Find();
+  for (std::size_t i = 0; i < conflicts.size(); ++i) {
+    if (const ConflictFlags flags = conflicts[i].Flags(); flags != 0) {
+      marked.push_back({static_cast<std::uint32_t>(i), flags});
+    }
+  }
+  return marked;
+}
+
+// The readable answers sorted by (IP, MAC): the distinct MACs of one IP then sit side by side.
+// A search can find a hundred thousand modules, so no node per module.
+void ConflictFinder::FindSharedIps(std::vector<ModuleConflicts>& result) const {
+  std::vector<std::uint32_t> order;
+  order.reserve(answers_.size());
+  for (std::uint32_t i = 0; i < answers_.size(); ++i) {
+    if (answers_[i].readable) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [this](std::uint32_t x, std::uint32_t y) {
+    const Answer& a = answers_[x];
+    const Answer& b = answers_[y];
+    return a.ip != b.ip ? a.ip < b.ip : a.mac < b.mac;
+  });
   for (std::size_t first = 0; first < order.size();) {
     std::size_t end = first + 1;
+    std::size_t macs = 1;
+    while (end < order.size() && answers_[order[end]].ip == answers_[order[first]].ip) {
+      if (answers_[order[end]].mac != answers_[order[end - 1]].mac) ++macs;
+      ++end;
+    }
+    for (std::size_t k = first; k < end; ++k) result[order[k]].sharedWith = macs - 1;
+    first = end;
+  }
+}
+
+// Answers with one MAC that differ in IP or name: two modules, not one that answered twice.
+void ConflictFinder::FindSharedMacs(std::vector<ModuleConflicts>& result) const {
+  std::vector<std::uint32_t> order(answers_.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  std::sort(order.begin(), order.end(),
+            [this](std::uint32_t x, std::uint32_t y) { return answers_[x].mac < answers_[y].mac; });
+  const auto same = [this](const Answer& a, const Answer& b) {
+    return a.ipSize == b.ipSize && Texts(a) == Texts(b);
+  };
+  for (std::size_t first = 0; first < order.size();) {
+    const Answer& head = answers_[order[first]];
+    std::size_t end = first + 1;
     bool differ = false;
-    while (end < order.size() && modules[order[end]].mac == modules[order[first]].mac) {
-      differ = differ || !(modules[order[end]] == modules[order[first]]);
+    while (end < order.size() && answers_[order[end]].mac == head.mac) {
+      differ = differ || !same(answers_[order[end]], head);
       ++end;
     }
     for (std::size_t k = first; k < end; ++k) result[order[k]].sharedMac = differ;
@@ -25,44 +106,11 @@ void FlagSharedMacs(const std::vector<FoundModule>& modules, std::vector<ModuleC
   }
 }
 
-}  // namespace
-
 std::vector<ModuleConflicts> FindConflicts(const std::vector<FoundModule>& modules,
                                            const std::optional<AdapterSubnet>& adapter) {
-  std::vector<ModuleConflicts> result(modules.size());
-  // (IP, MAC, answer) sorted: the distinct MACs of one IP then sit side by side. A search can
-  // find a hundred thousand modules, so no node per module.
-  struct Entry {
-    std::uint32_t ip;
-    MacAddress mac;
-    std::size_t at;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(modules.size());
-  for (std::size_t i = 0; i < modules.size(); ++i) {
-    const std::optional<std::uint32_t> ip = ParseDottedIpv4(modules[i].ip);
-    if (!ip) {
-      result[i].unreadableIp = true;
-      continue;
-    }
-    entries.push_back({*ip, modules[i].mac, i});
-    if (adapter) result[i].outsideSubnet = !InSubnet(*ip, adapter->ip, adapter->mask);
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.ip != b.ip ? a.ip < b.ip : a.mac < b.mac;
-  });
-  for (std::size_t first = 0; first < entries.size();) {
-    std::size_t last = first;
-    std::size_t macs = 1;
-    while (last + 1 < entries.size() && entries[last + 1].ip == entries[first].ip) {
-      if (entries[last + 1].mac != entries[last].mac) ++macs;
-      ++last;
-    }
-    for (std::size_t k = first; k <= last; ++k) result[entries[k].at].sharedWith = macs - 1;
-    first = last + 1;
-  }
-  FlagSharedMacs(modules, result);
-  return result;
+  ConflictFinder finder(adapter);
+  for (const FoundModule& m : modules) finder.Add(m);
+  return finder.Find();
 }
 
 std::optional<AdapterSubnet> AdapterSubnetOf(const std::string& ip, const std::string& mask) {

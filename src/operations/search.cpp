@@ -5,12 +5,15 @@ namespace {
 
 class SearchClient : public ExchangeClient {
  public:
-  explicit SearchClient(SearchEvents events) : events_(std::move(events)) {}
+  explicit SearchClient(SearchEvents events) : events_(std::move(events)) {
+    if (events_.conflicts) finder_.emplace(events_.subnet);
+  }
 
   int HandleReply(const ModulePacket& request, const ReceivedDatagram& reply) override {
     const std::size_t before = batch_.size();
     const int result = OnSearchReply(request, reply.packet, batch_);
     total_ += batch_.size() - before;
+    if (finder_ && batch_.size() > before) finder_->Add(batch_.back());
     return result;
   }
 
@@ -24,8 +27,15 @@ class SearchClient : public ExchangeClient {
   std::function<void()> Finish(const ExchangeResult& result) override {
     Outcome outcome = OutcomeOfEnd(result);
     if (outcome.code == OutcomeCode::kNoAnswer && total_ > 0) outcome = {OutcomeCode::kCompleted};
-    return [done = events_.done, outcome] {
-      if (done) done(outcome);
+    // Worked out here, on the worker: the front end's thread only takes the marks.
+    std::vector<MarkedRow> marked;
+    if (finder_) {
+      marked = finder_->MarkedRows();
+      finder_.reset();
+    }
+    return [events = std::move(events_), outcome, marked = std::move(marked)]() mutable {
+      if (events.conflicts) events.conflicts(std::move(marked));
+      if (events.done) events.done(outcome);
     };
   }
 
@@ -33,6 +43,7 @@ class SearchClient : public ExchangeClient {
   SearchEvents events_;
   std::vector<FoundModule> batch_;
   std::size_t total_ = 0;
+  std::optional<ConflictFinder> finder_;  // only when the front end asked for the conflicts
 };
 
 }  // namespace

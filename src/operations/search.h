@@ -2,30 +2,27 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <optional>
 #include <vector>
 
+#include "conflicts.h"
 #include "exchange_start.h"
+#include "found_module.h"
 
 namespace nw {
-
-// One search answer, as received: the texts are the module's bytes.
-struct FoundModule {
-  MacAddress mac{};
-  std::string ip{};
-  std::string name{};
-  bool operator==(const FoundModule&) const = default;
-};
 
 // Every answer with command 0x84 becomes a found module; anything else is ignored.
 int OnSearchReply(const ModulePacket& request, const ModulePacket& reply,
                   std::vector<FoundModule>& found);
 
-// Both run on the UI thread: `found` for each batch of answers in arrival order, then `done`
-// once: kCompleted when at least one module answered before the silence, kNoAnswer when none
-// did, or the error that ended it.
+// All run on the UI thread: `found` for each batch of answers in arrival order, then, when it is
+// set, `conflicts` once with the rows that have any (worked out on the worker, judged against
+// `subnet`), then `done` once: kCompleted when at least one module answered before the silence,
+// kNoAnswer when none did, or the error that ended it.
 struct SearchEvents {
   std::function<void(std::vector<FoundModule>&&)> found;
+  std::function<void(std::vector<MarkedRow>&&)> conflicts;
+  std::optional<AdapterSubnet> subnet;
   std::function<void(const Outcome&)> done;
 };
 

@@ -52,16 +52,11 @@ BatchExchange::BatchExchange(BatchEndpoint endpoint, BatchSettings settings)
 }
 
 std::optional<SocketFailure> BatchExchange::Open() {
-  if (const int error = socket_.Open(); error != 0) {
-    return SocketFailure{SocketFailure::Step::kSocket, error};
-  }
-  receiveBufferGranted_ = socket_.SetReceiveBuffer(settings_.receiveBufferBytes);
-  if (const int error = socket_.Bind(endpoint_.adapter, endpoint_.localPort); error != 0) {
-    socket_.Close();
-    return SocketFailure{SocketFailure::Step::kBind, error};
-  }
-  socket_.EnableBroadcast();
-  return std::nullopt;
+  SocketOpening how;
+  how.adapter = endpoint_.adapter;
+  how.localPort = endpoint_.localPort;
+  how.receiveBufferBytes = settings_.receiveBufferBytes;
+  return OpenAdapterSocket(socket_, how, receiveBufferGranted_);
 }
 
 int BatchExchange::Run(BatchClient& client, const std::atomic<bool>& stop) {

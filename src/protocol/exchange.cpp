@@ -179,18 +179,13 @@ void ExchangeContext::Post(std::function<void()> task) {
 
 std::optional<SocketFailure> OpenExchangeSocket(ExchangeContext& c) {
   if (c.socket_.IsOpen()) return std::nullopt;
-  if (const int error = c.socket_.Open(); error != 0) {
-    return SocketFailure{SocketFailure::Step::kSocket, error};
-  }
-  c.socket_.SetReceiveTimeout(static_cast<int>(c.timing_.receiveTimeout.count()));
-  c.receiveBufferGranted_ = c.socket_.SetReceiveBuffer(c.timing_.receiveBufferBytes);
-  DebugTrace(BindTrace(c));
-  if (const int error = c.socket_.Bind(c.adapter, c.localPort); error != 0) {
-    c.socket_.Close();
-    return SocketFailure{SocketFailure::Step::kBind, error};
-  }
-  c.socket_.EnableBroadcast();
-  return std::nullopt;
+  SocketOpening how;
+  how.adapter = c.adapter;
+  how.localPort = c.localPort;
+  how.receiveBufferBytes = c.timing_.receiveBufferBytes;
+  how.receiveTimeoutMilliseconds = static_cast<int>(c.timing_.receiveTimeout.count());
+  how.beforeBind = [&c] { DebugTrace(BindTrace(c)); };
+  return OpenAdapterSocket(c.socket_, how, c.receiveBufferGranted_);
 }
 
 int StartExchange(ExchangeContext& c, std::unique_ptr<ExchangeClient> client) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "adapter_socket.h"
 #include "packet.h"
 #include "udp_socket.h"
 
@@ -60,12 +61,6 @@ struct ExchangeTiming {
   std::chrono::milliseconds receiveTimeout{1000};
   int extraWaits = 3;                // timeouts in a row tolerated before silence ends it
   int receiveBufferBytes = 4 << 20;  // asked of the kernel so a burst of answers fits
-};
-
-// What failed while opening the exchange socket, with the platform's number.
-struct SocketFailure {
-  enum class Step { kSocket, kBind } step;
-  int error;
 };
 
 // The exchange state of one front end. Fields are the UI thread's unless said otherwise.

@@ -221,11 +221,20 @@ std::string SearchJsonWriter::End(
   std::string rest = JsonLine(tail);
   rest.pop_back();  // the closing brace: the warnings follow
   text += "]," + rest.substr(1) + ",\"warnings\":[";
+  // Written as text, as the rows are: a hundred thousand warnings would otherwise each become a
+  // JSON object first. The same document WarningJson gives.
   bool first = true;
   for (const auto& [module, conflicts] : warned) {
-    text += first ? "" : ",";
+    text += first ? "{\"mac\":" : ",{\"mac\":";
     first = false;
-    text += JsonLine(WarningJson(module, conflicts, page));
+    text += JsonQuoted(FormatMacText(module.mac)) + ",\"ip\":" + JsonQuoted(Text(module.ip, page)) +
+            ",\"flags\":[";
+    bool firstCode = true;
+    for (const std::string& code : ConflictCodes(conflicts)) {
+      text += (firstCode ? "" : ",") + JsonQuoted(code);
+      firstCode = false;
+    }
+    text += "]}";
   }
   return text + "]}";
 }

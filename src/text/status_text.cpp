@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "operations/conflicts.h"
 #include "protocol/utf8.h"
 #include "text_catalogue.h"
 
@@ -44,15 +43,15 @@ std::optional<std::string> InLanguage(std::optional<TextId> id, Language languag
 
 }  // namespace
 
-std::string ConflictText(const ModuleConflicts& c, Language language) {
+std::string ConflictText(ConflictFlags flags, Language language) {
   std::string text;
   const auto add = [&text, language](TextId id) {
     text += (text.empty() ? "" : "\n") + std::string(Text(id, language));
   };
-  if (c.sharedWith > 0) add(TextId::WarningSharedIp);
-  if (c.outsideSubnet) add(TextId::WarningOutsideSubnet);
-  if (c.unreadableIp) add(TextId::WarningUnreadableIp);
-  if (c.sharedMac) add(TextId::WarningSharedMac);
+  if ((flags & kConflictSharedIp) != 0) add(TextId::WarningSharedIp);
+  if ((flags & kConflictOutsideSubnet) != 0) add(TextId::WarningOutsideSubnet);
+  if ((flags & kConflictUnreadableIp) != 0) add(TextId::WarningUnreadableIp);
+  if ((flags & kConflictSharedMac) != 0) add(TextId::WarningSharedMac);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "operations/conflicts.h"
 #include "operations/outcome.h"
 #include "text/language.h"
 
@@ -19,10 +20,8 @@ std::string ComposeStatus(const std::string& message, Language language);
 // "bind error : 98": the socket errors, English in both languages.
 std::string FormatErrorReport(const char* what, int code);
 
-struct ModuleConflicts;
-
-// Why a found module's row is marked, one sentence per conflict; empty when it has none.
-std::string ConflictText(const ModuleConflicts& conflicts, Language language);
+// Why a found module's row is marked, one sentence per reason; empty when it has none.
+std::string ConflictText(ConflictFlags flags, Language language);
 
 enum class Operation { kSearch, kRead, kWrite, kReset };
 

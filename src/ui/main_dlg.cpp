@@ -27,6 +27,9 @@ CMainDlg::CMainDlg(MainDlgOptions options, QWidget* parent)
   MapControls();
   SizeBoxes();
   ui_->IDC_MODULE_LIST->setModel(&model_);
+  model_.setWarningText([this](ConflictFlags flags) {
+    return QString::fromStdString(presenter_.ModuleRowWarning(flags));
+  });
   ui_->IDC_MODULE_NAME->setValidator(new ModuleNameValidator(
       [this](const std::string& name) { return presenter_.NameFits(name); }, ui_->IDC_MODULE_NAME));
   ConnectEvents();
@@ -233,9 +236,7 @@ void CMainDlg::AppendModuleRows(std::vector<ModuleRow>&& rows) {
 
 void CMainDlg::ClearModuleRows() { model_.clear(); }
 
-void CMainDlg::SetModuleRowWarning(int row, const std::string& text) {
-  model_.setWarning(row, QString::fromStdString(text));
-}
+void CMainDlg::MarkModuleRows(const std::vector<MarkedRow>& marked) { model_.mark(marked); }
 
 int CMainDlg::SelectedModuleRow() const {
   int first = -1;

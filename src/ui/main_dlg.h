@@ -70,7 +70,7 @@ class CMainDlg : public QDialog, public DialogView {
   void SetModuleRow(int row, const ModuleRow& contents) override;
   void AppendModuleRows(std::vector<ModuleRow>&& rows) override;
   void ClearModuleRows() override;
-  void SetModuleRowWarning(int row, const std::string& text) override;
+  void MarkModuleRows(const std::vector<MarkedRow>& marked) override;
   int SelectedModuleRow() const override;
   int WorkModeIndex() const override;
   void SetWorkModeIndex(int index) override;

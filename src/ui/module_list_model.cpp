@@ -1,6 +1,7 @@
 #include "module_list_model.h"
 
 #include <QColor>
+#include <algorithm>
 
 namespace nw {
 
@@ -20,12 +21,14 @@ QVariant ModuleListModel::data(const QModelIndex& index, int role) const {
                                                        : Qt::AlignCenter);
   }
   const auto at = static_cast<std::size_t>(index.row());
-  const bool marked = at < warnings_.size() && !warnings_[at].isEmpty();
-  if (role == Qt::BackgroundRole) return marked ? QVariant(QColor(255, 236, 179)) : QVariant();
+  const ConflictFlags flags = at < flags_.size() ? flags_[at] : 0;
+  if (role == Qt::BackgroundRole) return flags != 0 ? QVariant(QColor(255, 236, 179)) : QVariant();
   if (role == Qt::ToolTipRole) {
     // Always as escaped rich text: a module's name is shown, never interpreted as markup.
     QString text = data(index, Qt::DisplayRole).toString().toHtmlEscaped();
-    if (marked) text += QStringLiteral("<br>") + warnings_[at].toHtmlEscaped();
+    if (flags != 0 && warningText_) {
+      text += QStringLiteral("<br>") + warningText_(flags).toHtmlEscaped();
+    }
     return QStringLiteral("<p style='white-space:pre'>") +
            text.replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
   }
@@ -68,17 +71,32 @@ void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
   endInsertRows();
 }
 
-void ModuleListModel::setWarning(int index, const QString& text) {
-  if (index < 0 || index >= rowCount()) return;
-  const auto at = static_cast<std::size_t>(index);
-  if (warnings_.size() <= at) warnings_.resize(rows_.size());
-  warnings_[at] = text;
-  emit dataChanged(this->index(index, 0), this->index(index, kColumnCount - 1));
+void ModuleListModel::mark(const std::vector<MarkedRow>& marked) {
+  std::size_t first = rows_.size();
+  std::size_t last = 0;
+  bool any = false;
+  for (const MarkedRow& m : marked) {
+    if (m.row >= rows_.size()) continue;
+    if (flags_.size() <= m.row) flags_.resize(rows_.size());
+    flags_[m.row] = m.flags;
+    first = std::min<std::size_t>(first, m.row);
+    last = std::max<std::size_t>(last, m.row);
+    any = true;
+  }
+  if (!any) return;
+  // One notice for the span: the view repaints the rows it shows, not every row marked.
+  emit dataChanged(index(static_cast<int>(first), 0),
+                   index(static_cast<int>(last), kColumnCount - 1),
+                   {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+void ModuleListModel::setWarningText(std::function<QString(ConflictFlags)> warningText) {
+  warningText_ = std::move(warningText);
 }
 
 void ModuleListModel::clear() {
   beginResetModel();
-  warnings_.clear();
+  flags_.clear();
   rows_.clear();
   endResetModel();
 }

@@ -1,7 +1,9 @@
-// The rows of the Module list: name, IP and MAC texts in arrival order.
+// The rows of the Module list: name, IP and MAC texts in arrival order, and each row's mark.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -28,13 +30,18 @@ class ModuleListModel : public QAbstractTableModel {
   // One insertion for the whole batch, however many rows it holds.
   void appendRows(std::vector<ModuleRow>&& rows);
   void clear();
-  // A marked row: tinted, with `text` as every cell's tooltip; its texts do not change.
-  void setWarning(int index, const QString& text);
+  // Marked rows: tinted, their cells' tooltips saying why (warningText of the row's flags, made
+  // when the tooltip is shown); their texts do not change.
+  void mark(const std::vector<MarkedRow>& marked);
+  // Makes the sentences of a marked row's tooltip from its flags.
+  void setWarningText(std::function<QString(ConflictFlags)> warningText);
   void setHeadings(const std::vector<std::string>& headings);
 
  private:
-  std::vector<ModuleRow> rows_;
-  std::vector<QString> warnings_;  // by row; empty: not marked
+  // A deque: a hundred thousand rows grow in blocks, never moved all at once on the UI thread.
+  std::deque<ModuleRow> rows_;
+  std::vector<ConflictFlags> flags_;  // by row; 0 (or past the end): not marked
+  std::function<QString(ConflictFlags)> warningText_;
   QString headings_[kColumnCount];
 };
 

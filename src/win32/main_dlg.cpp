@@ -7,6 +7,7 @@
 #include "dialog/resource_ids.h"
 #include "dialog_entries.h"
 #include "protocol/packet.h"
+#include "wide_text.h"
 #include "window_geometry.h"
 
 namespace nw::win32 {
@@ -168,15 +169,15 @@ LRESULT CMainDlg::OnListCustomDraw(NMLVCUSTOMDRAW& draw) const {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
   const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-  if (row < warnings_.size() && !warnings_[row].empty()) draw.clrTextBk = RGB(255, 236, 179);
+  if (row < marks_.size() && marks_[row] != 0) draw.clrTextBk = RGB(255, 236, 179);
   return CDRF_DODEFAULT;
 }
 
-// The tooltip of a marked row says why it is marked.
+// The tooltip of a marked row says why it is marked, made now from the row's flags.
 void CMainDlg::OnListInfoTip(NMLVGETINFOTIPW& tip) const {
   const auto row = static_cast<std::size_t>(tip.iItem);
-  if (row >= warnings_.size() || warnings_[row].empty() || tip.cchTextMax <= 0) return;
-  const std::wstring& text = warnings_[row];
+  if (row >= marks_.size() || marks_[row] == 0 || tip.cchTextMax <= 0) return;
+  const std::wstring text = Widen(presenter_.ModuleRowWarning(marks_[row]));
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
   std::copy_n(text.begin(), n, tip.pszText);
   tip.pszText[n] = L'\0';

@@ -58,7 +58,7 @@ class CMainDlg final : public DialogView {
   void SetModuleRow(int row, const ModuleRow& contents) override;
   void AppendModuleRows(std::vector<ModuleRow>&& rows) override;
   void ClearModuleRows() override;
-  void SetModuleRowWarning(int row, const std::string& text) override;
+  void MarkModuleRows(const std::vector<MarkedRow>& marked) override;
   int SelectedModuleRow() const override;
   int WorkModeIndex() const override;
   void SetWorkModeIndex(int index) override;
@@ -94,7 +94,7 @@ class CMainDlg final : public DialogView {
   bool modal_ = false;
   int pendingFocus_ = 0;  // a control to focus once the window is active again
   NameBoxGuard nameGuard_;
-  std::vector<std::wstring> warnings_;  // by row: why it is marked; empty: not marked
+  std::vector<ConflictFlags> marks_;  // by row: why it is marked; 0 (or past the end): not marked
   UiTaskQueue tasks_;
   // Last: its exchange posts into tasks_ until it is gone.
   MainDlgPresenter presenter_;

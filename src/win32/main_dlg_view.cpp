@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "about_dlg.h"
 #include "dialog/resource_ids.h"
 #include "wide_text.h"
@@ -160,16 +162,25 @@ void CMainDlg::AppendModuleRows(std::vector<ModuleRow>&& rows) {
 }
 
 void CMainDlg::ClearModuleRows() {
-  warnings_.clear();
+  marks_.clear();
   SendDlgItemMessageW(hwnd_, IDC_MODULE_LIST, LVM_DELETEALLITEMS, 0, 0);
 }
 
-void CMainDlg::SetModuleRowWarning(int row, const std::string& text) {
-  if (row < 0 || row >= ModuleRowCount()) return;
-  const auto at = static_cast<std::size_t>(row);
-  if (warnings_.size() <= at) warnings_.resize(at + 1);
-  warnings_[at] = Widen(text);
-  SendDlgItemMessageW(hwnd_, IDC_MODULE_LIST, LVM_REDRAWITEMS, at, at);
+void CMainDlg::MarkModuleRows(const std::vector<MarkedRow>& marked) {
+  const auto rows = static_cast<std::size_t>(ModuleRowCount());
+  std::size_t first = rows;
+  std::size_t last = 0;
+  bool any = false;
+  for (const MarkedRow& m : marked) {
+    if (m.row >= rows) continue;
+    if (marks_.size() <= m.row) marks_.resize(rows);
+    marks_[m.row] = m.flags;
+    first = std::min<std::size_t>(first, m.row);
+    last = std::max<std::size_t>(last, m.row);
+    any = true;
+  }
+  // One redraw for the span: the list repaints only the rows it shows.
+  if (any) SendDlgItemMessageW(hwnd_, IDC_MODULE_LIST, LVM_REDRAWITEMS, first, last);
 }
 
 int CMainDlg::SelectedModuleRow() const {

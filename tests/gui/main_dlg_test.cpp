@@ -275,20 +275,29 @@ void MainDlgTest::manyRowsInsertAtOnce() {
 }
 
 // A module's name is shown as it is, never as markup; a marked row keeps its texts and is tinted,
-// its tooltip saying why.
+// its tooltip saying why in the presenter's words, one reason a line.
 void MainDlgTest::markedRowsAndPlainTooltips() {
   Open();
   window_->AppendModuleRows({{"<b>x</b>&amp;", "10.0.0.1", "02:00:00:00:00:01"},
-                             {"plain", "10.0.0.2", "02:00:00:00:00:02"}});
-  window_->SetModuleRowWarning(0, "shared <i>IP</i>");
+                             {"plain", "10.0.0.2", "02:00:00:00:00:02"},
+                             {"third", "10.0.0.3", "02:00:00:00:00:03"}});
+  const ConflictFlags flags = kConflictSharedIp | kConflictOutsideSubnet;
+  window_->MarkModuleRows({{0, flags}, {2, kConflictUnreadableIp}, {7, kConflictSharedMac}});
   const QAbstractItemModel& m = window_->moduleList();
   const QModelIndex name = m.index(0, 0);
   QCOMPARE(m.data(name, Qt::DisplayRole).toString(), QStringLiteral("<b>x</b>&amp;"));
   QVERIFY(m.data(name, Qt::BackgroundRole).isValid());
   QVERIFY(!m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+  QVERIFY(m.data(m.index(2, 2), Qt::BackgroundRole).isValid());
   const QString tip = m.data(name, Qt::ToolTipRole).toString();
   QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;&amp;amp;")), qPrintable(tip));
-  QVERIFY2(tip.contains(QStringLiteral("shared &lt;i&gt;IP&lt;/i&gt;")), qPrintable(tip));
+  const QString why = QString::fromStdString(window_->presenter().ModuleRowWarning(flags));
+  QVERIFY2(why.contains(QLatin1Char('\n')), qPrintable(why));
+  for (const QString& sentence : why.split(QLatin1Char('\n'))) {
+    QVERIFY2(tip.contains(QStringLiteral("<br>") + sentence.toHtmlEscaped()), qPrintable(tip));
+  }
+  QCOMPARE(m.data(m.index(1, 1), Qt::ToolTipRole).toString(),
+           QStringLiteral("<p style='white-space:pre'>10.0.0.2</p>"));
   window_->ClearModuleRows();
   window_->AppendModuleRows({{"again", "10.0.0.3", "02:00:00:00:00:03"}});
   QVERIFY(!m.data(m.index(0, 0), Qt::BackgroundRole).isValid());

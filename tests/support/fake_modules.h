@@ -66,6 +66,28 @@ inline std::vector<std::uint8_t> Bytes(const ModulePacket& p, std::size_t size =
   return std::vector<std::uint8_t>(p.bytes.begin(), p.bytes.begin() + size);
 }
 
+// The MAC most tests play their one module as, and the commands a module hears.
+inline constexpr MacAddress kModuleMac{2, 0, 0, 0, 0, 1};
+inline constexpr std::uint8_t R = CMD_GET_CONFIG;
+inline constexpr std::uint8_t W = CMD_SET_CONFIG;
+inline constexpr std::uint8_t X = CMD_RESET;
+
+// A module's block: "Pump" with bytes after its NUL, the given work-mode byte, 192.168.1.101/24,
+// gateway .1, port 8000, target 192.168.1.10:9000.
+inline Block ModuleBlock(std::uint8_t modeByte = 0) {
+  const Block b = {'P', 'u', 'm', 'p', 0, 'j', 'u',  'n',      'k', 0,   0, 0,   0,    0,
+                   0,   0,   0,   0,   0, 0,   0,    modeByte, 192, 168, 1, 101, 255,  255,
+                   255, 0,   192, 168, 1, 1,   0x40, 0x1F,     192, 168, 1, 10,  0x28, 0x23};
+  return b;
+}
+
+// The block of a second module that answers as the same MAC: another IP.
+inline Block TwinBlock() {
+  Block b = ModuleBlock();
+  b[25] = 200;  // 192.168.1.200
+  return b;
+}
+
 inline Block BlockIn(const ModulePacket& p) {
   Block b;
   std::copy_n(p.bytes.begin() + offset::kBody, kParamsSize, b.begin());

@@ -30,7 +30,7 @@ class FakeView : public DialogView {
   std::vector<std::string> headings;
   std::vector<int> widths;
   std::vector<ModuleRow> rows;
-  std::map<int, std::string> warnings;  // row: why it is marked
+  std::map<int, ConflictFlags> marks;  // row: why it is marked
   int selectedRow = -1;
   int workMode = 0;
   std::map<int, int> itemData;
@@ -88,10 +88,12 @@ class FakeView : public DialogView {
   }
   void ClearModuleRows() override {
     rows.clear();
-    warnings.clear();
+    marks.clear();
     selectedRow = -1;
   }
-  void SetModuleRowWarning(int row, const std::string& text) override { warnings[row] = text; }
+  void MarkModuleRows(const std::vector<MarkedRow>& marked) override {
+    for (const MarkedRow& m : marked) marks[static_cast<int>(m.row)] = m.flags;
+  }
   int SelectedModuleRow() const override { return selectedRow; }
   int WorkModeIndex() const override { return workMode; }
   void SetWorkModeIndex(int index) override { workMode = index; }

@@ -19,21 +19,13 @@ using namespace std::chrono_literals;
 using test::Block;
 using test::FakeBehaviour;
 using test::FakeModules;
+using test::ModuleBlock;
+using test::R;
+using test::TwinBlock;
+using test::W;
+using test::X;
 
-constexpr std::uint8_t R = CMD_GET_CONFIG;
-constexpr std::uint8_t W = CMD_SET_CONFIG;
-constexpr std::uint8_t X = CMD_RESET;
-
-constexpr MacAddress kMac{2, 0, 0, 0, 0, 1};
-
-// A module's block: "Pump" with bytes after its NUL, the given work-mode byte, 192.168.1.101/24,
-// gateway .1, port 8000, target 192.168.1.10:9000.
-Block ModuleBlock(std::uint8_t modeByte = 0) {
-  const Block b = {'P', 'u', 'm', 'p', 0, 'j', 'u',  'n',      'k', 0,   0, 0,   0,    0,
-                   0,   0,   0,   0,   0, 0,   0,    modeByte, 192, 168, 1, 101, 255,  255,
-                   255, 0,   192, 168, 1, 1,   0x40, 0x1F,     192, 168, 1, 10,  0x28, 0x23};
-  return b;
-}
+constexpr MacAddress kMac = test::kModuleMac;
 
 struct PipelineCase {
   const char* what;
@@ -47,13 +39,6 @@ struct PipelineCase {
   bool holdsPlan;   // the module ends holding the planned block (else it keeps the one it had)
   int writes = -1;  // writes the module heard; -1: as many as `commands` holds
 };
-
-// The block of a second module that answers as the same MAC: another IP.
-Block TwinBlock() {
-  Block b = ModuleBlock();
-  b[25] = 200;  // 192.168.1.200
-  return b;
-}
 
 std::vector<PipelineCase> Cases() {
   const ApplyOptions write{};

@@ -83,6 +83,54 @@ TEST_P(ConflictTest, FlagsWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConflictTest, ::testing::ValuesIn(ConflictCases()));
 
+// What a window is handed: only the rows with a reason, in row order, each with its reasons'
+// bits; a row that answered twice alike is not marked.
+TEST(ConflictFinderTest, MarkedRowsCarryTheirReasons) {
+  ConflictFinder finder(kLan);
+  finder.Add(Found(1, "192.168.1.101"));
+  finder.Add(Found(2, "10.0.0.1"));
+  finder.Add(Found(3, "10.0.0.1"));
+  finder.Add(Found(4, "192.168.1.104"));
+  finder.Add(FoundModule{{2, 0, 0, 0, 0, 4}, "192.168.1.104", "renamed"});
+  finder.Add(Found(5, "no address"));
+  finder.Add(Found(1, "192.168.1.101"));
+  const std::vector<MarkedRow> expected = {{1, kConflictSharedIp | kConflictOutsideSubnet},
+                                           {2, kConflictSharedIp | kConflictOutsideSubnet},
+                                           {3, kConflictSharedMac},
+                                           {4, kConflictSharedMac},
+                                           {5, kConflictUnreadableIp}};
+  EXPECT_EQ(finder.MarkedRows(), expected);
+  EXPECT_EQ(finder.size(), 7u);
+  EXPECT_TRUE(ConflictFinder(kLan).MarkedRows().empty());
+}
+
+// The same texts split otherwise between IP and name are another answer.
+TEST(ConflictFinderTest, IpAndNameAreComparedApart) {
+  ConflictFinder finder(std::nullopt);
+  finder.Add(FoundModule{{2, 0, 0, 0, 0, 1}, "10.0.0.1", "23"});
+  finder.Add(FoundModule{{2, 0, 0, 0, 0, 1}, "10.0.0.12", "3"});
+  const std::vector<ModuleConflicts> got = finder.Find();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].sharedMac);
+  EXPECT_TRUE(got[1].sharedMac);
+}
+
+TEST(ConflictFlagsTest, OneBitPerReason) {
+  const struct {
+    ModuleConflicts conflicts;
+    ConflictFlags flags;
+  } cases[] = {
+      {{}, 0},
+      {{.sharedWith = 2}, kConflictSharedIp},
+      {{.outsideSubnet = true}, kConflictOutsideSubnet},
+      {{.unreadableIp = true}, kConflictUnreadableIp},
+      {{.sharedMac = true}, kConflictSharedMac},
+      {{.sharedWith = 1, .outsideSubnet = true, .sharedMac = true},
+       kConflictSharedIp | kConflictOutsideSubnet | kConflictSharedMac},
+  };
+  for (const auto& c : cases) EXPECT_EQ(int{c.conflicts.Flags()}, int{c.flags});
+}
+
 TEST(AdapterSubnetTest, FromTheAdapterTexts) {
   EXPECT_EQ(AdapterSubnetOf("192.168.1.20", "255.255.255.0")->mask, 0xFFFFFF00u);
   EXPECT_FALSE(AdapterSubnetOf("0.0.0.0", "0.0.0.0").has_value()) << "no IPv4 address";

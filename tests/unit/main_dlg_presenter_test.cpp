@@ -102,8 +102,8 @@ TEST_F(PresenterExchangeTest, SearchListsEveryAnswerInArrivalOrder) {
 }
 
 // After the search: rows of modules sharing an IP, outside the adapter's subnet (a /8 around the
-// test adapter's own address) or with an IP text that is no address are marked, each saying why;
-// the texts stay as received.
+// test adapter's own address), with an IP text that is no address, or sharing a MAC with another
+// IP or name are marked with their reasons, each tooltip saying why; the texts stay as received.
 TEST_F(PresenterExchangeTest, SearchMarksConflictingRows) {
   const std::string inside = test::LoopbackAdapter().ip;  // 127.0.0.1, or a test veth's address
   const std::string outside = "198.51.100.7";             // in no test adapter's /8
@@ -113,18 +113,25 @@ TEST_F(PresenterExchangeTest, SearchMarksConflictingRows) {
   peer.Broadcast(SearchAnswerPacket(2, outside, "A"), localPort);
   peer.Broadcast(SearchAnswerPacket(3, outside, "B"), localPort);
   peer.Broadcast(SearchAnswerPacket(4, "not an ip", "C"), localPort);
+  peer.Broadcast(SearchAnswerPacket(5, inside, "D"), localPort);
+  peer.Broadcast(SearchAnswerPacket(5, inside, "E"), localPort);  // one MAC, two names
   ASSERT_TRUE(Finish());
-  ASSERT_EQ(view.rows.size(), 4u);
+  ASSERT_EQ(view.rows.size(), 6u);
   EXPECT_EQ(view.rows[1].ip, outside);
+  const std::map<int, ConflictFlags> expected = {{0, kConflictSharedIp},
+                                                 {1, kConflictSharedIp | kConflictOutsideSubnet},
+                                                 {2, kConflictSharedIp | kConflictOutsideSubnet},
+                                                 {3, kConflictUnreadableIp},
+                                                 {4, kConflictSharedIp | kConflictSharedMac},
+                                                 {5, kConflictSharedIp | kConflictSharedMac}};
+  EXPECT_EQ(view.marks, expected);
   const std::string shared = Text(TextId::WarningSharedIp, Language::kEnglish);
   const std::string beyond = Text(TextId::WarningOutsideSubnet, Language::kEnglish);
-  const std::map<int, std::string> expected = {
-      {1, shared + "\n" + beyond},
-      {2, shared + "\n" + beyond},
-      {3, Text(TextId::WarningUnreadableIp, Language::kEnglish)}};
-  EXPECT_EQ(view.warnings, expected);
+  EXPECT_EQ(presenter->ModuleRowWarning(view.marks[1]), shared + "\n" + beyond);
+  EXPECT_EQ(presenter->ModuleRowWarning(view.marks[3]),
+            Text(TextId::WarningUnreadableIp, Language::kEnglish));
   presenter->OnSearch();
-  EXPECT_TRUE(view.warnings.empty()) << "a new search starts unmarked";
+  EXPECT_TRUE(view.marks.empty()) << "a new search starts unmarked";
   ASSERT_TRUE(Finish());
 }
 

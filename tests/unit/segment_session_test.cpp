@@ -17,32 +17,18 @@
 #endif
 
 namespace nw {
-// Named, not anonymous: this file shares a unity build with apply_plan_test.cpp, which has
-// helpers of the same names.
+// Named, not anonymous: this file shares a unity build with apply_plan_test.cpp.
 namespace session_test {
 
 using namespace std::chrono_literals;
-using test::Block;
 using test::FakeBehaviour;
 using test::FakeModules;
+using test::ModuleBlock;
+using test::R;
+using test::TwinBlock;
+using test::W;
 
-constexpr std::uint8_t R = CMD_GET_CONFIG;
-constexpr std::uint8_t W = CMD_SET_CONFIG;
-constexpr MacAddress kMac{2, 0, 0, 0, 0, 1};
-
-// "Pump", TCP_Server, 192.168.1.101/24, gateway .1, port 8000, target 192.168.1.10:9000.
-Block ModuleBlock() {
-  return {'P', 'u', 'm', 'p', 0, 0, 0,    0,    0,   0,   0, 0,   0,    0,
-          0,   0,   0,   0,   0, 0, 0,    0,    192, 168, 1, 101, 255,  255,
-          255, 0,   192, 168, 1, 1, 0x40, 0x1F, 192, 168, 1, 10,  0x28, 0x23};
-}
-
-// The block of a second module answering as the same MAC: 192.168.1.200.
-Block TwinBlock() {
-  Block b = ModuleBlock();
-  b[25] = 200;
-  return b;
-}
+constexpr MacAddress kMac = test::kModuleMac;
 
 SessionOptions OptionsFor(const FakeModules& modules) {
   SessionOptions o;

@@ -96,17 +96,28 @@ TEST(StatusTest, StartFailureReports) {
   }
 }
 
-// A row's tooltip names each of its conflicts, one a line, in the flags' order.
-TEST(ConflictTextTest, OneLinePerConflict) {
-  ModuleConflicts sharedMac;
-  sharedMac.sharedMac = true;
-  EXPECT_EQ(ConflictText(sharedMac, kEn),
-            "Another module answered with the same MAC address: a write to it would reach both.");
-  ModuleConflicts both = sharedMac;
-  both.sharedWith = 1;
-  EXPECT_EQ(ConflictText(both, kEn), std::string(Text(TextId::WarningSharedIp, kEn)) + "\n" +
-                                         Text(TextId::WarningSharedMac, kEn));
-  EXPECT_EQ(ConflictText({}, kEn), "");
+// A row's tooltip names each of its reasons, one a line, in the flags' order, in the language
+// asked for.
+TEST(ConflictTextTest, OneLinePerReason) {
+  const auto en = [](TextId id) { return std::string(Text(id, kEn)); };
+  const struct {
+    ConflictFlags flags;
+    Language language;
+    std::string text;
+  } cases[] = {
+      {kConflictSharedMac, kEn,
+       "Another module answered with the same MAC address: a write to it would reach both."},
+      {kConflictSharedMac | kConflictSharedIp, kEn,
+       en(TextId::WarningSharedIp) + "\n" + en(TextId::WarningSharedMac)},
+      {kConflictUnreadableIp | kConflictOutsideSubnet, kEn,
+       en(TextId::WarningOutsideSubnet) + "\n" + en(TextId::WarningUnreadableIp)},
+      {kConflictOutsideSubnet, kZh, Text(TextId::WarningOutsideSubnet, kZh)},
+      {0, kEn, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConflictText(c.flags, c.language), c.text) << "flags " << int{c.flags};
+  }
+  EXPECT_NE(ConflictText(kConflictOutsideSubnet, kZh), ConflictText(kConflictOutsideSubnet, kEn));
 }
 
 }  // namespace

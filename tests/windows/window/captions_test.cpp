@@ -105,6 +105,48 @@ TEST_P(WindowLanguage, StartsWithTheSearchButtonFocusedAsTheDefault) {
   EXPECT_NE(SendMessageW(search, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);
 }
 
+// Marked rows are tinted when drawn and their info tip, made when it is asked for, says why in
+// the window's language; an unmarked row keeps the list's own colour and tip.
+TEST_P(WindowLanguage, MarkedRowsAreTintedAndTheirTipSaysWhy) {
+  TestWindow window(GetParam());
+  CMainDlg& dialog = window.dialog();
+  const HWND list = window.Item(IDC_MODULE_LIST);
+  dialog.AppendModuleRows(
+      {{"A", "10.0.0.1", "02:00:00:00:00:01"}, {"B", "10.0.0.2", "02:00:00:00:00:02"}});
+  const ConflictFlags flags = kConflictSharedIp | kConflictOutsideSubnet;
+  dialog.MarkModuleRows({{1, flags}, {9, kConflictSharedMac}});  // no row 9: left alone
+  const auto tip = [&](int row) {
+    wchar_t text[512] = L"list's own";
+    NMLVGETINFOTIPW info{};
+    info.hdr = {list, IDC_MODULE_LIST, static_cast<UINT>(LVN_GETINFOTIPW)};
+    info.pszText = text;
+    info.cchTextMax = 512;
+    info.iItem = row;
+    SendMessageW(window.hwnd(), WM_NOTIFY, IDC_MODULE_LIST, reinterpret_cast<LPARAM>(&info));
+    return Narrow(text);
+  };
+  const auto tint = [&](int row) {
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.hdr = {list, IDC_MODULE_LIST, static_cast<UINT>(NM_CUSTOMDRAW)};
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    draw.clrTextBk = CLR_DEFAULT;
+    SendMessageW(window.hwnd(), WM_NOTIFY, IDC_MODULE_LIST, reinterpret_cast<LPARAM>(&draw));
+    return draw.clrTextBk;
+  };
+  const std::string why = dialog.presenter().ModuleRowWarning(flags);
+  EXPECT_NE(why.find('\n'), std::string::npos) << why;
+  EXPECT_EQ(tip(1), why);
+  EXPECT_EQ(tip(0), "list's own");
+  EXPECT_EQ(tint(1), RGB(255, 236, 179));
+  EXPECT_EQ(tint(0), CLR_DEFAULT);
+  dialog.ClearModuleRows();
+  dialog.AppendModuleRows(
+      {{"C", "10.0.0.3", "02:00:00:00:00:03"}, {"D", "10.0.0.4", "02:00:00:00:00:04"}});
+  EXPECT_EQ(tint(1), CLR_DEFAULT) << "new rows start unmarked";
+  EXPECT_EQ(tip(1), "list's own");
+}
+
 INSTANTIATE_TEST_SUITE_P(EnglishAndChinese, WindowLanguage, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Chinese" : "English"; });
 
