@@ -51,6 +51,10 @@ window.NW_TEXTS = {
     address_refused: "address refused", write_unanswered: "write unanswered", write_failed: "write failed",
     verify_unanswered: "read-back unanswered", verify_failed: "read-back differs",
     reset_unconfirmed: "reset unconfirmed", stopped: "stopped", socket_error: "socket error",
+    ambiguous: "two modules answer with this MAC: nothing written",
+    read: "read", aborted: "stopped", invalid_port: "invalid communication port", refused: "refused",
+    bind_error: "the gateway's port is in use", send_error: "send error", receive_error: "receive error",
+    thread_error: "could not start the exchange", save_failed: "save failed",
     completed: "completed", opSet: "set", opReset: "reset", opApply: "apply", opUndo: "undo",
   },
   zh: {
@@ -89,6 +93,10 @@ window.NW_TEXTS = {
     address_refused: "地址被拒绝", write_unanswered: "写入无应答", write_failed: "写入失败",
     verify_unanswered: "回读无应答", verify_failed: "回读不一致", reset_unconfirmed: "复位未确认",
     stopped: "已停止", socket_error: "套接字错误", completed: "完成", opSet: "配置", opReset: "复位",
+    ambiguous: "多个模块使用此 MAC：未写入",
+    read: "已读取", aborted: "已停止", invalid_port: "通信端口无效", refused: "被拒绝",
+    bind_error: "网关端口已被占用", send_error: "发送错误", receive_error: "接收错误",
+    thread_error: "无法启动通信", save_failed: "保存失败",
     opApply: "计划", opUndo: "撤销",
   },
 };
