@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "protocol/defaults.h"
+
 namespace nw::web {
 
 struct ServeOptions {
   std::string adapter;
-  std::string localPort = "60000";
-  std::string devicePort = "50000";
-  std::string codePage;  // 1252 or 936; empty: from the locale
+  std::string localPort = std::to_string(kDefaultLocalPort);
+  std::string devicePort = std::to_string(kDefaultDevicePort);
+  std::string codePage;  // a Windows code page number; empty: from the locale
   std::string listen = "127.0.0.1:8080";
   std::string stateDir;
   std::string tlsCert;
