@@ -34,9 +34,7 @@ void WebApp::AddAuditRoutes() {
         reply(JsonResponse(200, JsonLine(Json{{"outcome", "ok"}, {"entries", entries}})));
       });
   Add("POST", "/api/v1/audit/{id}/undo", Needs::kOperator,
-      [this](const Request& r, const Caller& c, Reply reply) {
-        UndoEntry(r, c, std::move(reply));
-      });
+      [this](const Request& r, const Caller& c, const Reply& reply) { UndoEntry(r, c, reply); });
 }
 
 void WebApp::UndoEntry(const Request& r, const Caller& c, const Reply& reply) {

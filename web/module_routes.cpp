@@ -52,6 +52,7 @@ void WebApp::AddModuleRoutes() {
             [this, page](SegmentSession& session) {
               return session.Search([this, page](const std::vector<FoundModule>& rows) {
                 std::vector<std::string> lines;
+                lines.reserve(rows.size());
                 for (const FoundModule& m : rows)
                   lines.push_back(JsonLine(FoundModuleJson(m, page)));
                 service_.Post([this, lines = std::move(lines)] { rowEvents_.Add(lines); });
@@ -97,13 +98,9 @@ void WebApp::AddModuleRoutes() {
       });
 
   Add("PUT", "/api/v1/modules/{mac}", Needs::kOperator,
-      [this](const Request& r, const Caller& c, Reply reply) {
-        SetModule(r, c, std::move(reply));
-      });
+      [this](const Request& r, const Caller& c, const Reply& reply) { SetModule(r, c, reply); });
   Add("POST", "/api/v1/modules/{mac}/reset", Needs::kOperator,
-      [this](const Request& r, const Caller& c, Reply reply) {
-        ResetModule(r, c, std::move(reply));
-      });
+      [this](const Request& r, const Caller& c, const Reply& reply) { ResetModule(r, c, reply); });
 }
 
 void WebApp::SetModule(const Request& r, const Caller& c, const Reply& reply) {

@@ -37,8 +37,8 @@ void WebApp::AddPlanRoutes() {
   // A dry run changes nothing, but it runs an exchange like any plan: it needs an operator too,
   // since it is the first half of an apply. Viewers see the same through a backup.
   Add("POST", "/api/v1/plans", Needs::kOperator,
-      [this](const Request& r, const Caller& c, Reply reply) {
-        ApplyPlanBody(r, c, std::move(reply));
+      [this](const Request& r, const Caller& c, const Reply& reply) {
+        ApplyPlanBody(r, c, reply);
       });
 
   Add("GET", "/api/v1/backup", Needs::kViewer,

@@ -40,7 +40,7 @@ std::string Differences(const std::vector<PlanField>& fields, const ParamsBlock&
       was = FieldBytes(f, from);
       becomes = FieldBytes(f, to);
     }
-    out += std::string(PlanFieldKey(f)) + " " + was + " -> " + becomes;
+    out.append(PlanFieldKey(f)).append(" ").append(was).append(" -> ").append(becomes);
   }
   return out;
 }
