@@ -118,24 +118,25 @@ class EntryReader {
   void Field(PlanField field, const std::string& text) {
     if (text.empty()) return;
     ConfigChanges& c = entry_.changes;
+    const char* key = PlanFieldKey(field);
     switch (field) {
       case PlanField::kName:
         return Name(text);
       case PlanField::kMode:
-        return Parse(text, c.mode, ParseWorkModeArgument, "mode",
+        return Parse(text, c.mode, ParseWorkModeArgument, key,
                      "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
       case PlanField::kIp:
-        return Parse(text, c.ip, ParseIpv4Argument, "ip", kAddress);
+        return Parse(text, c.ip, ParseIpv4Argument, key, kAddress);
       case PlanField::kMask:
-        return Parse(text, c.mask, ParseIpv4Argument, "mask", kAddress);
+        return Parse(text, c.mask, ParseIpv4Argument, key, kAddress);
       case PlanField::kGateway:
-        return Parse(text, c.gateway, ParseIpv4Argument, "gateway", kAddress);
+        return Parse(text, c.gateway, ParseIpv4Argument, key, kAddress);
       case PlanField::kPort:
-        return Parse(text, c.port, ParsePortArgument, "port", kPort);
+        return Parse(text, c.port, ParsePortArgument, key, kPort);
       case PlanField::kTargetIp:
-        return Parse(text, c.targetIp, ParseIpv4Argument, "target_ip", kAddress);
+        return Parse(text, c.targetIp, ParseIpv4Argument, key, kAddress);
       case PlanField::kTargetPort:
-        return Parse(text, c.targetPort, ParsePortArgument, "target_port", kPort);
+        return Parse(text, c.targetPort, ParsePortArgument, key, kPort);
     }
   }
 
