@@ -6,6 +6,7 @@
 #include "operations/segment_session.h"
 #include "report/plan_file.h"
 #include "support/fake_modules.h"
+#include "support/fake_session.h"
 
 namespace nw {
 namespace {
@@ -62,17 +63,6 @@ struct RoundTrip {
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.what; }
 
-SessionOptions OptionsFor(const FakeModules& modules, CodePage page) {
-  SessionOptions o;
-  o.adapter.binding = test::LoopbackAdapter();
-  o.adapter.mask = "255.0.0.0";
-  o.localPort = modules.replyPort();
-  o.devicePort = modules.port();
-  o.receiveTimeout = 60ms;
-  o.codePage = page;
-  return o;
-}
-
 class BackupRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(BackupRoundTripTest, EveryByteComesBack) {
@@ -82,7 +72,8 @@ TEST_P(BackupRoundTripTest, EveryByteComesBack) {
   modules.AnswerSearches();
   modules.Start();
 
-  const BackupReport backup = SegmentSession(OptionsFor(modules, c.backupPage)).Backup();
+  const BackupReport backup =
+      SegmentSession(test::SessionOptionsFor(modules, c.backupPage)).Backup();
   ASSERT_EQ(backup.ending.outcome.code, OutcomeCode::kCompleted);
   ASSERT_EQ(backup.entries.size(), OddModules().size());
   // The backup says what it recorded that a hand-written plan could not give.
@@ -98,7 +89,7 @@ TEST_P(BackupRoundTripTest, EveryByteComesBack) {
   const PlanFileContents read = ParsePlan(file, c.format, c.restorePage);
   ASSERT_TRUE(read.errors.empty()) << read.errors.front().message << "\n" << file;
   const ApplyReport restored =
-      SegmentSession(OptionsFor(modules, c.restorePage)).Apply(read.plan, {});
+      SegmentSession(test::SessionOptionsFor(modules, c.restorePage)).Apply(read.plan, {});
   modules.Stop();
   EXPECT_TRUE(restored.problems.empty()) << DescribeProblem(restored.problems.front());
   EXPECT_EQ(restored.ending.outcome.code, OutcomeCode::kCompleted) << file;
@@ -126,7 +117,7 @@ TEST(BackupRestoreTest, ModuleHoldingItsBackupIsUnchanged) {
   for (const Odd& m : OddModules()) modules.Add(MacOf(m.mac), m.block);
   modules.AnswerSearches();
   modules.Start();
-  const SessionOptions o = OptionsFor(modules, CodePage::kWindows1252);
+  const SessionOptions o = test::SessionOptionsFor(modules, CodePage::kWindows1252);
   const BackupReport backup = SegmentSession(o).Backup();
   const std::string file = WritePlan(backup.entries, PlanFormat::kCsv, o.codePage);
   const PlanFileContents read = ParsePlan(file, PlanFormat::kCsv, CodePage::kGbk);

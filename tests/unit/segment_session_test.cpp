@@ -9,6 +9,7 @@
 #include "host/run_lock.h"
 #include "operations/segment_lock.h"
 #include "support/fake_modules.h"
+#include "support/fake_session.h"
 
 // GCC 12 takes the empty name of a designated initialiser in these case tables for an
 // uninitialised std::optional<std::string> (a false positive of its flow analysis).
@@ -29,16 +30,6 @@ using test::TwinBlock;
 using test::W;
 
 constexpr MacAddress kMac = test::kModuleMac;
-
-SessionOptions OptionsFor(const FakeModules& modules) {
-  SessionOptions o;
-  o.adapter.binding = test::LoopbackAdapter();
-  o.adapter.mask = "255.0.0.0";
-  o.localPort = modules.replyPort();
-  o.devicePort = modules.port();
-  o.receiveTimeout = 60ms;
-  return o;
-}
 
 struct SetCase {
   const char* what;
@@ -135,7 +126,7 @@ TEST_P(SessionSetTest, SetIsAOneEntryPlan) {
   FakeModules modules;
   modules.Add(kMac, ModuleBlock(), c.behaviour);
   modules.Start();
-  SegmentSession session(OptionsFor(modules));
+  SegmentSession session(test::SessionOptionsFor(modules));
   const SetReport r = session.Set(kMac, c.changes);
   modules.Stop();
   EXPECT_EQ(OutcomeName(r.ending.outcome.code), OutcomeName(c.ending));
@@ -154,7 +145,7 @@ TEST(SessionTest, ReadAndResetSayHowTheyEnded) {
   modules.Add(kMac, ModuleBlock());
   modules.Add({2, 0, 0, 0, 0, 2}, ModuleBlock(), {.resetSilent = true});
   modules.Start();
-  SegmentSession session(OptionsFor(modules));
+  SegmentSession session(test::SessionOptionsFor(modules));
   const ReadReport read = session.Read(kMac);
   const ReadReport unknown = session.Read({2, 0, 0, 0, 0, 9});
   const ResetReport reset = session.Reset(kMac);
@@ -175,7 +166,7 @@ TEST(SessionTest, ZeroPortIsRefusedBeforeAnythingIsSent) {
   FakeModules modules;
   modules.Add(kMac, ModuleBlock());
   modules.Start();
-  SessionOptions o = OptionsFor(modules);
+  SessionOptions o = test::SessionOptionsFor(modules);
   o.devicePort = 0;
   SegmentSession session(o);
   EXPECT_EQ(session.Read(kMac).ending.outcome.code, OutcomeCode::kInvalidPort);
@@ -190,7 +181,7 @@ TEST(SessionTest, SecondCallerOnTheSameSegmentIsRefusedWhileOneRuns) {
   FakeModules modules;
   modules.Add(kMac, ModuleBlock());
   modules.Start();
-  SessionOptions o = OptionsFor(modules);
+  SessionOptions o = test::SessionOptionsFor(modules);
   o.whenBusy = WhenBusy::kRefuse;
   SegmentSession session(o);
   {
@@ -218,7 +209,7 @@ TEST(SessionTest, RunLockHeldByAnotherRunRefusesWhatWrites) {
   FakeModules modules;
   modules.Add(kMac, ModuleBlock());
   modules.Start();
-  SessionOptions o = OptionsFor(modules);
+  SessionOptions o = test::SessionOptionsFor(modules);
   o.runLockWait = 0ms;
   SegmentSession session(o);
   {
@@ -270,7 +261,7 @@ TEST(SessionTest, WaitingCallerRunsAfterTheOneBefore) {
   FakeModules modules;
   modules.Add(kMac, ModuleBlock());
   modules.Start();
-  const SessionOptions o = OptionsFor(modules);
+  const SessionOptions o = test::SessionOptionsFor(modules);
   SegmentSession first(o);
   SegmentSession second(o);
   ExchangeEnding a, b;
@@ -306,7 +297,7 @@ TEST(SessionTest, SearchReportsRowsAsTheyArriveThenConflicts) {
     return first;
   });
   modules.Start();
-  SegmentSession session(OptionsFor(modules));
+  SegmentSession session(test::SessionOptionsFor(modules));
   std::size_t rows = 0;
   const SearchReport r =
       session.Search([&](const std::vector<FoundModule>& batch) { rows += batch.size(); });
@@ -350,7 +341,7 @@ TEST(WatchRoundsTest, AppearedDisappearedChanged) {
 TEST(SessionTest, WatchRunsItsRoundsAndStops) {
   FakeModules modules;
   modules.Start();
-  SegmentSession session(OptionsFor(modules));
+  SegmentSession session(test::SessionOptionsFor(modules));
   std::vector<int> numbers;
   const WatchReport r =
       session.Watch({.interval = 10ms, .rounds = 2},
