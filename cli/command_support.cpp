@@ -9,13 +9,6 @@
 
 namespace nw::cli {
 
-std::string StatusOf(Operation operation, const ExchangeEnding& ending, Language language,
-                     bool listEmpty) {
-  std::optional<std::string> report = StartFailureReport(ending.outcome, language);
-  if (!report) report = EndReport(operation, ending.outcome, ending.silence, listEmpty, language);
-  return ComposeStatus(report.value_or(""), language);
-}
-
 int ExitCodeOf(const Outcome& outcome) {
   if (outcome.code == OutcomeCode::kInvalidPort) return kExitUsage;
   return outcome.code == OutcomeCode::kCompleted ? kExitOk : kExitFailed;

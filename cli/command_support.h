@@ -12,10 +12,6 @@
 
 namespace nw::cli {
 
-// The Status line a window would show last after this ending.
-std::string StatusOf(Operation operation, const ExchangeEnding& ending, Language language,
-                     bool listEmpty = false);
-
 int ExitCodeOf(const Outcome& outcome);
 // Human output: the Status line.
 void PrintStatus(const GlobalOptions& options, const std::string& status);

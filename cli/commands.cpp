@@ -60,7 +60,7 @@ int RunGet(const GlobalOptions& options, const MacAddress& mac) {
   auto session = OpenSession(options, exitCode);
   if (!session) return exitCode;
   const ReadReport r = session->Read(mac);
-  const std::string status = StatusOf(Operation::kRead, r.ending, options.language);
+  const std::string status = EndingStatus(Operation::kRead, r.ending, options.language);
   PrintEnding(options, *session, mac, r.ending, status, ReadJson(r, status, options.codePage));
   const bool read = r.ending.outcome.code == OutcomeCode::kCompleted && r.config;
   if (read && !options.json) PrintModuleText(r.config->params, options);
@@ -85,7 +85,7 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
     Complain("not written: " + FormatMacText(mac) + " ambiguous " +
              VisibleText(ReportDetail(*r.module, options.codePage)));
   }
-  const std::string readStatus = StatusOf(Operation::kRead, r.readEnding, options.language);
+  const std::string readStatus = EndingStatus(Operation::kRead, r.readEnding, options.language);
   if (r.readEnding.outcome.code != OutcomeCode::kCompleted) {
     PrintEnding(options, *session, mac, r.readEnding, readStatus,
                 EndingJson(r.readEnding.outcome, readStatus));
@@ -100,7 +100,7 @@ int RunSet(const GlobalOptions& options, const MacAddress& mac, const ConfigChan
     Complain("the module's read-back differs from what was written: " +
              VisibleText(ReportDetail(*r.module, options.codePage)));
   }
-  const std::string status = StatusOf(Operation::kWrite, r.ending, options.language);
+  const std::string status = EndingStatus(Operation::kWrite, r.ending, options.language);
   PrintEnding(options, *session, mac, r.ending, status, EndingJson(r.ending.outcome, status));
   return ExitCodeOf(r.ending.outcome);
 }
@@ -110,7 +110,7 @@ int RunReset(const GlobalOptions& options, const MacAddress& mac) {
   auto session = OpenSession(options, exitCode);
   if (!session) return exitCode;
   const ResetReport r = session->Reset(mac);
-  const std::string status = StatusOf(Operation::kReset, r.ending, options.language);
+  const std::string status = EndingStatus(Operation::kReset, r.ending, options.language);
   PrintEnding(options, *session, mac, r.ending, status, ResetJson(r, status));
   const bool done = r.ending.outcome.code == OutcomeCode::kCompleted;
   if (done && !r.confirmed) {

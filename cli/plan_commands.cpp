@@ -137,7 +137,8 @@ std::string ReportLine(const ModuleReport& r, CodePage page) {
 int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o, bool asJson) {
   const OutcomeCode code = ending.outcome.code;
   if (asJson) {
-    Line(JsonLine(EndingJson(ending.outcome, StatusOf(Operation::kSearch, ending, o.language))));
+    Line(
+        JsonLine(EndingJson(ending.outcome, EndingStatus(Operation::kSearch, ending, o.language))));
   }
   if (code == OutcomeCode::kSocketError || code == OutcomeCode::kBindError) {
     Complain(std::string(code == OutcomeCode::kBindError ? "bind" : "socket") +
@@ -145,7 +146,7 @@ int NotOpened(const ExchangeEnding& ending, const GlobalOptions& o, bool asJson)
              std::to_string(o.localPort) + ")");
     return kExitFailed;
   }
-  Complain(StatusOf(Operation::kSearch, ending, o.language));
+  Complain(EndingStatus(Operation::kSearch, ending, o.language));
   return ExitCodeOf(ending.outcome);
 }
 
@@ -247,12 +248,12 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
                         search.outcome.code == OutcomeCode::kNoAnswer;
   if (searched) {
     std::fprintf(stderr, "%s\n",
-                 StatusOf(Operation::kSearch, search, o.language, r.modules.empty()).c_str());
+                 EndingStatus(Operation::kSearch, search, o.language, r.modules.empty()).c_str());
   }
   if (search.outcome.code == OutcomeCode::kNoAnswer) {
     if (asJson) {
       Line(JsonLine(
-          EndingJson(search.outcome, StatusOf(Operation::kSearch, search, o.language, true))));
+          EndingJson(search.outcome, EndingStatus(Operation::kSearch, search, o.language, true))));
     }
     Complain("backup: no module answered the search; nothing written");
     return kExitFailed;

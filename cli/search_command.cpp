@@ -122,7 +122,7 @@ int RunSearch(const GlobalOptions& options, const SearchOptions& search) {
         FlushOutput();
       });
   const std::string status =
-      StatusOf(Operation::kSearch, r.ending, options.language, r.modules.empty());
+      EndingStatus(Operation::kSearch, r.ending, options.language, r.modules.empty());
   printer.Status(status);
   printer.Finish(r, status);
   if (r.ending.outcome.code == OutcomeCode::kNoAnswer) {

@@ -4,7 +4,7 @@
 #include "report/result_json.h"
 #include "report/value_text.h"
 #include "request_bodies.h"
-#include "texts.h"
+#include "text/status_text.h"
 #include "web_app.h"
 
 namespace nw::web {
@@ -26,7 +26,7 @@ Json SearchDocument(const SearchReport& report, CodePage page, Language language
     warnings.push_back(WarningJson(report.modules[i], report.conflicts[i], page));
   }
   const std::string status =
-      StatusSentence(Operation::kSearch, report.ending, language, report.modules.empty());
+      EndingStatus(Operation::kSearch, report.ending, language, report.modules.empty());
   text += writer.End(report.ending.outcome, status, warned, page);
   return Json::parse(text);
 }
@@ -91,7 +91,7 @@ void WebApp::AddModuleRoutes() {
             [this, page, reply](const ReadReport& report) {
               if (IsBusy(report.ending)) return reply(Busy());
               const std::string status =
-                  StatusSentence(Operation::kRead, report.ending, service_.language());
+                  EndingStatus(Operation::kRead, report.ending, service_.language());
               reply(JsonOf(StatusOf(report.ending.outcome), ReadJson(report, status, page)));
             });
         if (!started) reply(Busy());
@@ -140,8 +140,8 @@ void WebApp::ResetModule(const Request& r, const Caller& c, const Reply& reply) 
         const auto written = Audit(ChangeAuditEntry(
             c.name, "reset", mac, std::string(OutcomeName(report.ending.outcome.code))));
         if (!written) return reply(OutcomeResponse(500, "audit_failed"));
-        Json document = ResetJson(
-            report, StatusSentence(Operation::kReset, report.ending, service_.language()));
+        Json document =
+            ResetJson(report, EndingStatus(Operation::kReset, report.ending, service_.language()));
         document["audit_id"] = written->id;
         reply(JsonOf(StatusOf(report.ending.outcome), document));
       });

@@ -47,6 +47,14 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// How a call's exchange ended. `silence`: the line stayed silent until the receive timeouts ended
+// it (a search always ends so; a read or write that nobody answered; a reset nobody confirmed).
+struct ExchangeEnding {
+  Outcome outcome;
+  bool silence = false;
+  bool operator==(const ExchangeEnding&) const = default;
+};
+
 // The stable, language-independent name scripts read: "completed", "no_answer", ...
 std::string_view OutcomeName(OutcomeCode code);
 // The code of a name; nothing for a word outside the vocabulary.

@@ -57,14 +57,6 @@ struct SessionOptions {
   DatagramTap tap;
 };
 
-// How a call's exchange ended. `silence`: the line stayed silent until the receive timeouts ended
-// it (a search always ends so; a read or write that nobody answered; a reset nobody confirmed).
-struct ExchangeEnding {
-  Outcome outcome;  // from the one vocabulary (outcome.h)
-  bool silence = false;
-  bool operator==(const ExchangeEnding&) const = default;
-};
-
 // The stop flag of a long call (apply, backup, watch): set it from any thread (a signal handler
 // included); the call ends within about 20 ms, reporting what was in flight.
 using StopFlag = std::atomic<bool>;

@@ -95,4 +95,11 @@ std::optional<std::string> StartFailureReport(const Outcome& outcome, Language l
   }
 }
 
+std::string EndingStatus(Operation operation, const ExchangeEnding& ending, Language language,
+                         bool listEmpty) {
+  std::optional<std::string> report = StartFailureReport(ending.outcome, language);
+  if (!report) report = EndReport(operation, ending.outcome, ending.silence, listEmpty, language);
+  return ComposeStatus(report.value_or(""), language);
+}
+
 }  // namespace nw

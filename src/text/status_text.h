@@ -33,4 +33,8 @@ std::optional<std::string> EndReport(Operation operation, const Outcome& outcome
 // The message for an operation that did not start (invalid port, socket, bind, thread errors).
 std::optional<std::string> StartFailureReport(const Outcome& outcome, Language language);
 
+// The whole Status line of an exchange that ended so: its start failure or its end report.
+std::string EndingStatus(Operation operation, const ExchangeEnding& ending, Language language,
+                         bool listEmpty = false);
+
 }  // namespace nw
