@@ -21,11 +21,11 @@ std::uint32_t ModuleIp(int number) {
 ModuleParams DefaultConfig(int number) {
   ModuleParams p;
   p.name = "SIM MODULE " + std::to_string(number);
-  p.workMode = 0;
-  p.moduleIp = ModuleIp(number);
-  p.subnetMask = Ipv4(255, 255, 255, 0);
+  p.mode = 0;
+  p.ip = ModuleIp(number);
+  p.mask = Ipv4(255, 255, 255, 0);
   p.gateway = Ipv4(192, 168, 1, 1);
-  p.modulePort = 8000;
+  p.port = 8000;
   p.targetIp = Ipv4(192, 168, 1, 10);
   p.targetPort = 9000;
   return p;
@@ -61,7 +61,7 @@ VirtualModule::VirtualModule(int number, ModuleFaults faults) : faults_(faults) 
           static_cast<std::uint8_t>((macNumber >> 8) & 0xFF),
           static_cast<std::uint8_t>(macNumber & 0xFF)};
   ModuleParams config = DefaultConfig(number);
-  if (faults_.ip) config.moduleIp = *faults_.ip;
+  if (faults_.ip) config.ip = *faults_.ip;
   ModulePacket p;
   EncodeModuleParams(config, p);
   std::copy_n(p.bytes.begin() + offset::kBody, kParamsSize, block_.begin());
@@ -110,7 +110,7 @@ ModulePacket VirtualModule::Reply(std::uint8_t command) const {
 ModulePacket VirtualModule::AnswerSearch() const {
   ModulePacket p = Reply(CMD_SEARCH | REPLY_BIT);
   const ModuleParams c = config();
-  const std::string ip = FormatIpv4(c.moduleIp);
+  const std::string ip = FormatIpv4(c.ip);
   auto at = std::copy(ip.begin(), ip.end(), p.bytes.begin() + offset::kBody);
   *at++ = 0;
   std::copy(c.name.begin(), c.name.end(), at);  // the NUL after it is already there

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <type_traits>
 #include <utility>
 
 #include "ini_lines.h"
@@ -14,25 +15,8 @@
 namespace nw {
 namespace {
 
-// The section, its keys (the field table's) and their defaults. The name is read under
-// "module_Name" and written under "module_name".
+// The section; its keys and their defaults are the field table's.
 constexpr const char* kSection = "Internet";
-constexpr const char* kNameKeyRead = "module_Name";
-constexpr const char* kNameKey = SpecOf(ModuleField::kName).iniKey.data();
-constexpr const char* kWorkModeKey = SpecOf(ModuleField::kMode).iniKey.data();
-constexpr const char* kModuleIpKey = SpecOf(ModuleField::kIp).iniKey.data();
-constexpr const char* kMaskKey = SpecOf(ModuleField::kMask).iniKey.data();
-constexpr const char* kGatewayKey = SpecOf(ModuleField::kGateway).iniKey.data();
-constexpr const char* kModulePortKey = SpecOf(ModuleField::kPort).iniKey.data();
-constexpr const char* kTargetIpKey = SpecOf(ModuleField::kTargetIp).iniKey.data();
-constexpr const char* kTargetPortKey = SpecOf(ModuleField::kTargetPort).iniKey.data();
-
-constexpr const char* kDefaultName = "NET MODULE";
-constexpr const char* kDefaultModuleIp = "192.168.1.1";
-constexpr const char* kDefaultMask = "255.255.255.0";
-constexpr const char* kDefaultGateway = "192.168.1.2";
-constexpr const char* kDefaultTargetIp = "192.168.1.3";
-constexpr std::uint32_t kDefaultPort = 1124;
 
 constexpr std::size_t kAddressChars = 15;  // room the profile reader gives an address text
 
@@ -42,7 +26,7 @@ class FormSection {
   explicit FormSection(std::string_view contents)
       : lines_(ScanIniLines(contents)), section_(FindFirstSection(lines_, kSection)) {}
 
-  std::optional<std::string_view> Lookup(const char* key) const {
+  std::optional<std::string_view> Lookup(std::string_view key) const {
     if (!section_) return std::nullopt;
     const auto at = FindEntry(lines_, *section_, key);
     if (!at) return std::nullopt;
@@ -54,48 +38,44 @@ class FormSection {
   std::optional<IniSection> section_;
 };
 
-std::string_view TextOr(const FormSection& ini, const char* key, const char* fallback) {
-  return ini.Lookup(key).value_or(fallback);
-}
-
-std::uint32_t IntegerOr(const FormSection& ini, const char* key, std::uint32_t fallback) {
-  const auto text = ini.Lookup(key);
-  return text ? ReadProfileUnsigned(*text) : fallback;
-}
-
-// A port key: a value above 65535 is no port and reads as the key's default, never as another
-// port.
-std::uint32_t PortOr(const FormSection& ini, const char* key, std::uint32_t fallback) {
-  const std::uint32_t value = IntegerOr(ini, key, fallback);
-  return value <= 0xFFFF ? value : fallback;
+// A key's value, else the field's default. A port above 65535 is no port and reads as the
+// default, never as another port.
+template <typename Value>
+void ReadField(const FormSection& ini, const FieldSpec& spec, Value& value) {
+  const std::string_view text = ini.Lookup(spec.iniKey).value_or(spec.iniDefault);
+  if constexpr (std::is_same_v<Value, std::string>) {
+    value = std::string(text.substr(0, spec.size));
+  } else if (spec.kind == FieldKind::kIpv4) {
+    value = ReadProfileAddress(text);
+  } else {
+    const std::uint32_t number = ReadProfileUnsigned(text);
+    const bool noPort = spec.kind == FieldKind::kPort && number > 0xFFFF;
+    const std::uint32_t kept = noPort ? ReadProfileUnsigned(spec.iniDefault) : number;
+    value = static_cast<Value>(std::min<std::uint32_t>(kept, INT_MAX));
+  }
 }
 
 ModuleParams ReadForm(const FormSection& ini) {
   ModuleParams form;
-  form.name = std::string(TextOr(ini, kNameKeyRead, kDefaultName).substr(0, kNameSize));
-  form.workMode =
-      static_cast<int>(std::min<std::uint32_t>(IntegerOr(ini, kWorkModeKey, 0), INT_MAX));
-  form.moduleIp = ReadProfileAddress(TextOr(ini, kModuleIpKey, kDefaultModuleIp));
-  form.subnetMask = ReadProfileAddress(TextOr(ini, kMaskKey, kDefaultMask));
-  form.gateway = ReadProfileAddress(TextOr(ini, kGatewayKey, kDefaultGateway));
-  form.modulePort = PortOr(ini, kModulePortKey, kDefaultPort);
-  form.targetIp = ReadProfileAddress(TextOr(ini, kTargetIpKey, kDefaultTargetIp));
-  form.targetPort = PortOr(ini, kTargetPortKey, kDefaultPort);
+  ForEachField(form, [&ini](const FieldSpec& spec, auto& value) { ReadField(ini, spec, value); });
   return form;
 }
 
-using KeyValue = std::pair<const char*, std::string>;
+using KeyValue = std::pair<std::string_view, std::string>;
 
-// The eight keys in their write order, each with its value as an entry line carries it.
-std::array<KeyValue, 8> FormEntries(const ModuleParams& form) {
-  return {{{kNameKey, EntryValueText(SingleLine(form.name))},
-           {kWorkModeKey, std::to_string(form.workMode)},
-           {kModuleIpKey, FormatIpv4(form.moduleIp)},
-           {kMaskKey, FormatIpv4(form.subnetMask)},
-           {kGatewayKey, FormatIpv4(form.gateway)},
-           {kModulePortKey, std::to_string(form.modulePort)},
-           {kTargetIpKey, FormatIpv4(form.targetIp)},
-           {kTargetPortKey, std::to_string(form.targetPort)}}};
+// The keys in their write order, each with its value as an entry line carries it.
+std::vector<KeyValue> FormEntries(const ModuleParams& form) {
+  std::vector<KeyValue> entries;
+  ForEachField(form, [&entries](const FieldSpec& spec, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+      entries.emplace_back(spec.iniKey, EntryValueText(SingleLine(value)));
+    } else if (spec.kind == FieldKind::kIpv4) {
+      entries.emplace_back(spec.iniKey, FormatIpv4(value));
+    } else {
+      entries.emplace_back(spec.iniKey, std::to_string(value));
+    }
+  });
+  return entries;
 }
 
 // Appends "key=value" and the line break.

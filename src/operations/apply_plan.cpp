@@ -25,7 +25,7 @@ std::optional<ParamsBlock> WholeBlockOf(const ReceivedDatagram& d) {
 AnswerSeen Seen(const ReceivedDatagram& d) {
   AnswerSeen seen;
   seen.from = d.fromIp;
-  if (const auto block = WholeBlockOf(d)) seen.moduleIp = DecodeBlock(*block).moduleIp;
+  if (const auto block = WholeBlockOf(d)) seen.ip = DecodeBlock(*block).ip;
   return seen;
 }
 
@@ -140,7 +140,7 @@ class PlanRun : public BatchClient {
     m.report.changed = ChangedFields(before, planned);
     if (m.entry->changes.ip || m.entry->changes.mask) {
       const ModuleParams p = DecodeBlock(planned);
-      m.report.addressProblem = CheckHostAddress(p.moduleIp, p.subnetMask);
+      m.report.addressProblem = CheckHostAddress(p.ip, p.mask);
       if (m.report.addressProblem != AddressProblem::kNone) {
         return Finish(m, ApplyOutcome::kAddressRefused);
       }

@@ -49,8 +49,8 @@ struct ApplyOptions {
 };
 
 struct AnswerSeen {
-  std::uint32_t from = 0;                   // the sender's address
-  std::optional<std::uint32_t> moduleIp{};  // the module IP in its block, when it carried one
+  std::uint32_t from = 0;             // the sender's address
+  std::optional<std::uint32_t> ip{};  // the module IP in its block, when it carried one
 };
 
 struct ModuleReport {

@@ -1,5 +1,4 @@
-// Changes to a module's configuration, field by field. What is not given keeps the bytes the
-// module holds, whatever they are (a mode byte outside 0-3, name bytes the code page cannot show).
+// Changes to a module's configuration (ConfigChanges, in the field table), worked on a block.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +8,6 @@
 #include "protocol/packet.h"
 
 namespace nw {
-
-struct ConfigChanges {
-  std::optional<std::string> name{};  // module bytes, at most 21
-  std::optional<int> mode{};          // 0-3
-  std::optional<std::uint32_t> ip{};
-  std::optional<std::uint32_t> mask{};
-  std::optional<std::uint32_t> gateway{};
-  std::optional<std::uint16_t> port{};
-  std::optional<std::uint32_t> targetIp{};
-  std::optional<std::uint16_t> targetPort{};
-  bool operator==(const ConfigChanges&) const = default;
-};
 
 // Whether the changes give this field.
 bool GivesField(const ConfigChanges& changes, ModuleField field);

@@ -19,9 +19,9 @@ std::optional<Value> ValueOf(const PlanEntry& e, PlanField field) {
   const ModuleParams p = DecodeBlock(*e.block);
   switch (field) {
     case PlanField::kIp:
-      return Value{p.moduleIp, true};
+      return Value{p.ip, true};
     case PlanField::kMask:
-      return Value{p.subnetMask, true};
+      return Value{p.mask, true};
     case PlanField::kGateway:
       return Value{p.gateway, true};
     default:

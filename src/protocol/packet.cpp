@@ -3,30 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#include "field_bytes.h"
 
 namespace nw {
 namespace {
-
-void PutAddress(ModulePacket& p, std::size_t at, std::uint32_t address) {
-  p.bytes[at] = static_cast<std::uint8_t>(address >> 24);
-  p.bytes[at + 1] = static_cast<std::uint8_t>(address >> 16);
-  p.bytes[at + 2] = static_cast<std::uint8_t>(address >> 8);
-  p.bytes[at + 3] = static_cast<std::uint8_t>(address);
-}
-
-void PutPort(ModulePacket& p, std::size_t at, std::uint32_t port) {
-  p.bytes[at] = static_cast<std::uint8_t>(port & 0xFF);
-  p.bytes[at + 1] = static_cast<std::uint8_t>((port >> 8) & 0xFF);
-}
-
-std::uint32_t GetAddress(const ModulePacket& p, std::size_t at) {
-  return (std::uint32_t{p.bytes[at]} << 24) | (std::uint32_t{p.bytes[at + 1]} << 16) |
-         (std::uint32_t{p.bytes[at + 2]} << 8) | std::uint32_t{p.bytes[at + 3]};
-}
-
-std::uint32_t GetPort(const ModulePacket& p, std::size_t at) {
-  return std::uint32_t{p.bytes[at]} + 256u * std::uint32_t{p.bytes[at + 1]};
-}
 
 // Text from `from` up to the next NUL, never past the packet's end; returns the NUL's position.
 std::size_t ReadText(const ModulePacket& p, std::size_t from, std::string& out) {
@@ -98,30 +80,32 @@ std::uint8_t WorkModeToByte(int index) {
 }
 
 void EncodeModuleParams(const ModuleParams& params, ModulePacket& p) {
-  std::fill_n(p.bytes.begin() + offset::kName, kNameSize, 0);
-  std::copy_n(params.name.begin(), std::min(params.name.size(), kNameSize),
-              p.bytes.begin() + offset::kName);
-  // Written after the name, so a full 21-byte name has no NUL inside the block.
-  p.bytes[offset::kWorkMode] = WorkModeToByte(params.workMode);
-  PutAddress(p, offset::kModuleIp, params.moduleIp);
-  PutAddress(p, offset::kSubnetMask, params.subnetMask);
-  PutAddress(p, offset::kGateway, params.gateway);
-  PutPort(p, offset::kModulePort, params.modulePort);
-  PutAddress(p, offset::kTargetIp, params.targetIp);
-  PutPort(p, offset::kTargetPort, params.targetPort);
+  std::uint8_t* block = p.bytes.data() + offset::kBody;
+  // In table order: a full 21-byte name is followed by the mode byte, not by a NUL.
+  ForEachField(params, [block](const FieldSpec& spec, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+      WriteFieldText(block, spec, value);
+    } else if (spec.kind == FieldKind::kWorkMode) {
+      block[spec.at] = WorkModeToByte(static_cast<int>(value));
+    } else {
+      WriteFieldNumber(block, spec, static_cast<std::uint32_t>(value));
+    }
+  });
 }
 
 ModuleParams DecodeModuleParams(const ModulePacket& p) {
+  const std::uint8_t* block = p.bytes.data() + offset::kBody;
   ModuleParams m;
-  const auto* name = reinterpret_cast<const char*>(p.bytes.data() + offset::kName);
-  m.name.assign(name, strnlen(name, kNameSize));
-  m.workMode = WorkModeFromByte(p.bytes[offset::kWorkMode]);
-  m.moduleIp = GetAddress(p, offset::kModuleIp);
-  m.subnetMask = GetAddress(p, offset::kSubnetMask);
-  m.gateway = GetAddress(p, offset::kGateway);
-  m.modulePort = GetPort(p, offset::kModulePort);
-  m.targetIp = GetAddress(p, offset::kTargetIp);
-  m.targetPort = GetPort(p, offset::kTargetPort);
+  ForEachField(m, [block](const FieldSpec& spec, auto& value) {
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, std::string>) {
+      value = ReadFieldText(block, spec);
+    } else if (spec.kind == FieldKind::kWorkMode) {
+      value = WorkModeFromByte(block[spec.at]);
+    } else {
+      value = static_cast<Value>(ReadFieldNumber(block, spec));
+    }
+  });
   return m;
 }
 

@@ -63,19 +63,6 @@ struct ModulePacket {
   bool operator==(const ModulePacket&) const = default;
 };
 
-// One module configuration, as the Parameter form holds it.
-struct ModuleParams {
-  std::string name;            // module-name bytes in the module code page, at most 21
-  int workMode = 0;            // 0..3, or -1 when no work mode is selected
-  std::uint32_t moduleIp = 0;  // IPv4 addresses: first octet in the most significant byte
-  std::uint32_t subnetMask = 0;
-  std::uint32_t gateway = 0;
-  std::uint32_t modulePort = 0;  // form values; the low 16 bits travel
-  std::uint32_t targetIp = 0;
-  std::uint32_t targetPort = 0;
-  bool operator==(const ModuleParams&) const = default;
-};
-
 // The work-mode rule. A mode byte read from a module shows as 0, 1 or 2 as it is and as 3
 // ("UDP_Client") otherwise; a form index 0-3 is sent as it is and anything else (no selection) as
 // 0xFF.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "csv.h"
 #include "operations/params_block.h"
@@ -17,8 +18,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr char kKeyList[] =
-    "(mac, name, mode, ip, mask, gateway, port, target_ip, target_port, block, code_page)";
+// "(mac, name, mode, ..., block, code_page)": the keys a plan may hold, for a message.
+std::string KeyList() {
+  std::string list = std::string("(") + kMacKey;
+  for (const FieldSpec& s : kModuleFields) list.append(", ").append(s.key);
+  return list + ", " + kBlockKey + ", " + kCodePageKey + ")";
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -80,10 +85,6 @@ class EntryReader {
  private:
   void Error(const std::string& message) { errors_.push_back({errorLine_, message}); }
 
-  static constexpr const char* kAddress =
-      "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
-  static constexpr const char* kPort = "not a port (a number 0-65535)";
-
   void Mac(const std::optional<std::string>& text) {
     if (!text || text->empty()) return Error("no mac");
     const auto mac = ParseMacArgument(*text);
@@ -117,27 +118,15 @@ class EntryReader {
   // An empty value keeps the module's (a backup's: its block's).
   void Field(PlanField field, const std::string& text) {
     if (text.empty()) return;
-    ConfigChanges& c = entry_.changes;
-    const char* key = PlanFieldKey(field);
-    switch (field) {
-      case PlanField::kName:
-        return Name(text);
-      case PlanField::kMode:
-        return Parse(text, c.mode, ParseWorkModeArgument, key,
-                     "TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3");
-      case PlanField::kIp:
-        return Parse(text, c.ip, ParseIpv4Argument, key, kAddress);
-      case PlanField::kMask:
-        return Parse(text, c.mask, ParseIpv4Argument, key, kAddress);
-      case PlanField::kGateway:
-        return Parse(text, c.gateway, ParseIpv4Argument, key, kAddress);
-      case PlanField::kPort:
-        return Parse(text, c.port, ParsePortArgument, key, kPort);
-      case PlanField::kTargetIp:
-        return Parse(text, c.targetIp, ParseIpv4Argument, key, kAddress);
-      case PlanField::kTargetPort:
-        return Parse(text, c.targetPort, ParsePortArgument, key, kPort);
-    }
+    VisitField(entry_.changes, field, [&](const FieldSpec& spec, auto& value) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>) {
+        Name(text);
+      } else if (const auto number = ParseFieldNumber(spec.kind, text)) {
+        value = static_cast<std::decay_t<decltype(*value)>>(*number);
+      } else {
+        Error(std::string(spec.key) + " " + Quoted(text) + ": " + FieldNumberExpected(spec.kind));
+      }
+    });
   }
 
   // A module IP or gateway in a range no module can take is refused with the reason.
@@ -146,13 +135,6 @@ class EntryReader {
     if (!address) return;
     const std::string why = UnusableAddressText(gateway, *address);
     if (!why.empty()) Error(std::string(key) + " " + Quoted(text) + ": " + why);
-  }
-
-  template <typename T, typename Parser>
-  void Parse(const std::string& text, std::optional<T>& out, Parser parse, const char* key,
-             const char* expected) {
-    out = parse(text);
-    if (!out) Error(std::string(key) + " " + Quoted(text) + ": " + expected);
   }
 
   void Name(const std::string& text) {
@@ -168,7 +150,7 @@ class EntryReader {
     }
     if (bytes->size() > kNameSize) {
       return Error("name " + Quoted(text) + ": " + std::to_string(bytes->size()) + " bytes in " +
-                   CodePageName(page_) + ", at most 21");
+                   CodePageName(page_) + ", at most " + std::to_string(kNameSize));
     }
     entry_.changes.name = *bytes;
   }
@@ -233,7 +215,7 @@ std::optional<std::vector<Column>> ReadHeader(const CsvRecord& header,
     }
     columns.push_back(ColumnOf(key));
     if (columns.back().kind == Column::kUnknown) {
-      errors.push_back({header.line, "unknown column " + Quoted(cell) + " " + kKeyList});
+      errors.push_back({header.line, "unknown column " + Quoted(cell) + " " + KeyList()});
       ok = false;
     }
   }
@@ -346,7 +328,7 @@ void ReadJsonEntry(const json& object, int line, const std::map<std::string, int
     if (!ok) {
       out.errors.push_back({keyLine, Quoted(key) + ": must be text or a whole number"});
     } else if (column.kind == Column::kUnknown) {
-      out.errors.push_back({keyLine, "unknown key " + Quoted(key) + " " + kKeyList});
+      out.errors.push_back({keyLine, "unknown key " + Quoted(key) + " " + KeyList()});
     } else {
       Put(raw, column, std::move(text), keyLine);
     }
@@ -429,7 +411,14 @@ PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage pa
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
     return {{}, {{0, "UTF-16 text; save it as UTF-8"}}};
   }
-  return format == PlanFormat::kCsv ? ParseCsvPlan(text, page) : ParseJsonPlan(text, page);
+  if (text.size() > kMaxPlanBytes) return {{}, {{0, "too large (a plan is at most 16 MiB)"}}};
+  PlanFileContents contents =
+      format == PlanFormat::kCsv ? ParseCsvPlan(text, page) : ParseJsonPlan(text, page);
+  if (contents.errors.empty() && contents.plan.entries.size() > kMaxPlanModules) {
+    contents.errors.push_back({0, "too large (" + std::to_string(contents.plan.entries.size()) +
+                                      " modules; a plan is at most 65,535)"});
+  }
+  return contents;
 }
 
 std::string DescribeProblem(const PlanProblem& p) {

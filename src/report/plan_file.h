@@ -1,6 +1,6 @@
-// Plan files: CSV with a header row, or JSON (a list of objects), both with the keys mac, name,
-// mode, ip, mask, gateway, port, target_ip and target_port. An empty cell, "" or null keeps the
-// module's value. Names are UTF-8 text in the file and module bytes in a plan.
+// Plan files: CSV with a header row, or JSON (a list of objects), both with the key mac and the
+// keys of the field table (name, mode, ip, ...). An empty cell, "" or null keeps the module's
+// value. Names are UTF-8 text in the file and module bytes in a plan.
 //
 // A backup adds two keys: block (the 42 bytes read, as 84 hex digits) and code_page (the Windows
 // code page its name was read in, which then reads the entry's name too). Such an entry restores
@@ -20,6 +20,11 @@ namespace nw {
 
 enum class PlanFormat { kCsv, kJson };
 
+// A plan is bounded: a site's plan is far smaller, and /dev/zero or a wrong file must end in a
+// message, not in all the memory there is. A reader of a plan file need not read further.
+inline constexpr std::size_t kMaxPlanBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxPlanModules = 65535;
+
 // CSV for a name ending in .csv (any case); otherwise JSON. When reading, a file whose name says
 // neither is JSON if its first non-blank character is '['.
 PlanFormat FormatForWriting(const std::string& path);
@@ -35,6 +40,8 @@ struct PlanFileContents {
   std::vector<PlanFileError> errors;  // every value that does not read, with its line
 };
 
+// The plan in the text; a text over kMaxPlanBytes or a plan of more than kMaxPlanModules entries
+// is refused as too large.
 PlanFileContents ParsePlan(std::string_view text, PlanFormat format, CodePage page);
 
 // The entries as a plan file: the fields each entry gives; for an entry with a block also every

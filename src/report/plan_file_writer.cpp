@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "csv.h"
 #include "operations/backup_entries.h"
@@ -15,8 +16,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string ModeText(int mode) { return kWorkModeNames[WorkModeFromByte(WorkModeToByte(mode))]; }
-
 // The values an entry gives as the files write them: its changes, and for a backup's entry every
 // other field as its block holds it, where text can show it (BackupEntry::blockOnly).
 std::map<PlanField, std::string> ReadableTexts(const PlanEntry& entry, CodePage page) {
@@ -25,23 +24,22 @@ std::map<PlanField, std::string> ReadableTexts(const PlanEntry& entry, CodePage 
     const ModuleParams p = DecodeBlock(*entry.block);
     const std::uint8_t mode = WorkModeByteIn(*entry.block);
     if (!e.name && NameIsText(p.name, page)) e.name = p.name;
+    // A mode byte outside 0-3 has no text: the block keeps it.
     if (!e.mode && IsWorkModeIndex(mode)) e.mode = mode;
-    if (!e.ip) e.ip = p.moduleIp;
-    if (!e.mask) e.mask = p.subnetMask;
-    if (!e.gateway) e.gateway = p.gateway;
-    if (!e.port) e.port = static_cast<std::uint16_t>(p.modulePort);
-    if (!e.targetIp) e.targetIp = p.targetIp;
-    if (!e.targetPort) e.targetPort = static_cast<std::uint16_t>(p.targetPort);
+    ForEachFieldOfBoth(e, p, [](const FieldSpec& spec, auto& value, const auto& recorded) {
+      const bool number = spec.kind == FieldKind::kIpv4 || spec.kind == FieldKind::kPort;
+      if (number && !value) value = recorded;
+    });
   }
   std::map<PlanField, std::string> out;
-  if (e.name) out[PlanField::kName] = ModuleBytesToUtf8(*e.name, page);
-  if (e.mode) out[PlanField::kMode] = ModeText(*e.mode);
-  if (e.ip) out[PlanField::kIp] = FormatIpv4(*e.ip);
-  if (e.mask) out[PlanField::kMask] = FormatIpv4(*e.mask);
-  if (e.gateway) out[PlanField::kGateway] = FormatIpv4(*e.gateway);
-  if (e.port) out[PlanField::kPort] = std::to_string(*e.port);
-  if (e.targetIp) out[PlanField::kTargetIp] = FormatIpv4(*e.targetIp);
-  if (e.targetPort) out[PlanField::kTargetPort] = std::to_string(*e.targetPort);
+  ForEachField(e, [&](const FieldSpec& spec, const auto& value) {
+    if (!value) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>) {
+      out[spec.field] = ModuleBytesToUtf8(*value, page);
+    } else {
+      out[spec.field] = FieldNumberText(spec.kind, static_cast<std::uint32_t>(*value));
+    }
+  });
   return out;
 }
 
@@ -82,8 +80,7 @@ std::string WriteJsonPlan(const std::vector<PlanEntry>& entries, CodePage page) 
     const PlanEntry& e = entries[i];
     json object = {{kMacKey, FormatMacText(e.mac)}};
     for (auto& [field, value] : ReadableTexts(e, page)) {
-      const bool number = field == PlanField::kPort || field == PlanField::kTargetPort;
-      if (number) {
+      if (SpecOf(field).kind == FieldKind::kPort) {
         object[PlanFieldKey(field)] = std::stoul(value);
       } else {
         object[PlanFieldKey(field)] = value;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "protocol/codepage.h"
+#include "protocol/field_bytes.h"
+#include "value_text.h"
 
 namespace nw {
 namespace {
@@ -65,7 +67,7 @@ std::string AnswersText(const std::vector<AnswerSeen>& answers) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const AnswerSeen& a = answers[i];
     out += i == 0 ? " " : ", ";
-    out += a.moduleIp ? "ip " + FormatIpv4(*a.moduleIp) : std::string("no whole block");
+    out += a.ip ? "ip " + FormatIpv4(*a.ip) : std::string("no whole block");
     out += " from " + FormatIpv4(a.from);
   }
   return out;
@@ -78,7 +80,8 @@ std::string EchoFault(const ModuleReport& r, CodePage page) {
            Differences(ChangedFields(*r.planned, *r.echo), *r.planned, *r.echo, page);
   }
   return "the echo was cut short: length byte " + std::to_string(r.echoLength) + ", " +
-         std::to_string(r.echoSize) + " bytes (a whole one: 42, at least 66)";
+         std::to_string(r.echoSize) + " bytes (a whole one: " + std::to_string(kParamsSize) +
+         ", at least " + std::to_string(offset::kBody + kParamsSize) + ")";
 }
 
 std::string Detail(const ModuleReport& r, CodePage page) {
@@ -97,7 +100,7 @@ std::string Detail(const ModuleReport& r, CodePage page) {
       return Differences(r.changed, *r.before, *r.planned, page);
     case ApplyOutcome::kAddressRefused: {
       const ModuleParams p = DecodeBlock(*r.planned);
-      return "ip " + FormatIpv4(p.moduleIp) + " mask " + FormatIpv4(p.subnetMask) + ": " +
+      return "ip " + FormatIpv4(p.ip) + " mask " + FormatIpv4(p.mask) + ": " +
              AddressProblemText(r.addressProblem);
     }
     case ApplyOutcome::kVerifyFailed:
@@ -116,26 +119,19 @@ std::string Detail(const ModuleReport& r, CodePage page) {
 }  // namespace
 
 std::string FieldValueText(PlanField field, const ParamsBlock& block, CodePage page) {
-  const ModuleParams p = DecodeBlock(block);
-  switch (field) {
-    case PlanField::kName:
-      return "\"" + ModuleBytesToUtf8(p.name, page) + "\"";
-    case PlanField::kMode: {
-      const std::uint8_t mode = WorkModeByteIn(block);
-      return mode <= 3 ? kWorkModeNames[mode] : "0x" + Hex(mode, 2);
+  const FieldSpec& spec = SpecOf(field);
+  switch (spec.kind) {
+    case FieldKind::kText:
+      return "\"" + ModuleBytesToUtf8(ReadFieldText(block.data(), spec), page) + "\"";
+    case FieldKind::kWorkMode: {
+      // Any byte a module holds: a mode's name, else the byte itself.
+      const std::uint32_t mode = ReadFieldNumber(block.data(), spec);
+      return IsWorkModeIndex(static_cast<int>(mode)) ? FieldNumberText(spec.kind, mode)
+                                                     : "0x" + Hex(mode, 2);
     }
-    case PlanField::kIp:
-      return FormatIpv4(p.moduleIp);
-    case PlanField::kMask:
-      return FormatIpv4(p.subnetMask);
-    case PlanField::kGateway:
-      return FormatIpv4(p.gateway);
-    case PlanField::kPort:
-      return std::to_string(p.modulePort);
-    case PlanField::kTargetIp:
-      return FormatIpv4(p.targetIp);
-    case PlanField::kTargetPort:
-      return std::to_string(p.targetPort);
+    case FieldKind::kIpv4:
+    case FieldKind::kPort:
+      return FieldNumberText(spec.kind, ReadFieldNumber(block.data(), spec));
   }
   return "";
 }

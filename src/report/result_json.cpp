@@ -1,12 +1,14 @@
 #include "result_json.h"
 
 #include <map>
+#include <type_traits>
 
 #include "csv.h"
 #include "json_text.h"
 #include "operations/params_block.h"
 #include "plan_file.h"
 #include "plan_output.h"
+#include "value_text.h"
 
 namespace nw {
 namespace {
@@ -71,16 +73,22 @@ Json WarningJson(const FoundModule& m, const ModuleConflicts& c, CodePage page) 
 }
 
 Json ModuleConfigJson(const ModuleParams& p, CodePage page) {
-  const int mode = WorkModeFromByte(static_cast<std::uint8_t>(p.workMode));
-  return {{"name", Text(p.name, page)},
-          {"mode", kWorkModeNames[mode]},
-          {"mode_index", mode},
-          {"ip", FormatIpv4(p.moduleIp)},
-          {"mask", FormatIpv4(p.subnetMask)},
-          {"gateway", FormatIpv4(p.gateway)},
-          {"port", p.modulePort & 0xFFFF},
-          {"target_ip", FormatIpv4(p.targetIp)},
-          {"target_port", p.targetPort & 0xFFFF}};
+  Json module = Json::object();
+  ForEachField(p, [&](const FieldSpec& spec, const auto& value) {
+    const std::string key(spec.key);
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+      module[key] = Text(value, page);
+    } else if (spec.kind == FieldKind::kPort) {
+      module[key] = value & 0xFFFF;
+    } else {
+      module[key] = FieldNumberText(spec.kind, static_cast<std::uint32_t>(value));
+      // The work mode also as the index the module reads (0xFF and above 2 read as 3).
+      if (spec.kind == FieldKind::kWorkMode) {
+        module[key + "_index"] = WorkModeFromByte(WorkModeToByte(static_cast<int>(value)));
+      }
+    }
+  });
+  return module;
 }
 
 Json ApplyModuleJson(const ModuleReport& report, CodePage page) { return ReportJson(report, page); }

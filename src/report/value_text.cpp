@@ -148,4 +148,47 @@ std::string ModuleNameProblem(std::string_view utf8, CodePage page) {
   return "holds a NUL character";
 }
 
+std::optional<std::uint32_t> ParseFieldNumber(FieldKind kind, std::string_view text) {
+  switch (kind) {
+    case FieldKind::kWorkMode:
+      if (const auto mode = ParseWorkModeArgument(text)) return static_cast<std::uint32_t>(*mode);
+      return std::nullopt;
+    case FieldKind::kIpv4:
+      return ParseIpv4Argument(text);
+    case FieldKind::kPort:
+      return ParsePortArgument(text);
+    case FieldKind::kText:
+      break;
+  }
+  return std::nullopt;
+}
+
+const char* FieldNumberExpected(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kWorkMode:
+      return "not a work mode (TCP_Server, TCP_Client, UDP_Server, UDP_Client or 0-3)";
+    case FieldKind::kIpv4:
+      return "not an IPv4 address (four numbers 0-255 joined by dots, without leading zeros)";
+    case FieldKind::kPort:
+      return "not a port (a number 0-65535)";
+    case FieldKind::kText:
+      break;
+  }
+  return "";
+}
+
+std::string FieldNumberText(FieldKind kind, std::uint32_t value) {
+  switch (kind) {
+    case FieldKind::kWorkMode:
+      return kWorkModeNames[WorkModeFromByte(WorkModeToByte(static_cast<int>(value)))];
+    case FieldKind::kIpv4:
+      return FormatIpv4(value);
+    case FieldKind::kPort:
+      return std::to_string(value & 0xFFFF);
+    case FieldKind::kText:
+      break;
+  }
+  return "";
+}
+
 }  // namespace nw

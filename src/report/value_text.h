@@ -35,6 +35,14 @@ std::optional<std::uint32_t> ParseNumberArgument(std::string_view text, std::uin
 // TCP_Server, TCP_Client, UDP_Server, UDP_Client in any case, or the index 0-3.
 std::optional<int> ParseWorkModeArgument(std::string_view text);
 
+// A work-mode, address or port field's value from text, read by the field's kind (the readers
+// above); and what such a text must be, for a message after the quoted text.
+std::optional<std::uint32_t> ParseFieldNumber(FieldKind kind, std::string_view text);
+const char* FieldNumberExpected(FieldKind kind);
+// A work-mode index (its name; no selection shows as UDP_Client, as the module reads 0xFF), an
+// address (dotted) or a port (decimal, its low 16 bits) as plans and documents write it.
+std::string FieldNumberText(FieldKind kind, std::uint32_t value);
+
 // A typed UTF-8 name as module bytes: nothing when a character has no place in the module code
 // page or the bytes exceed the 21 the module keeps.
 std::optional<std::string> ParseModuleNameArgument(std::string_view utf8, CodePage page);

@@ -78,4 +78,14 @@ const char* Text(TextId id, Language language) {
   return language == Language::kSimplifiedChinese ? e.chinese : e.english;
 }
 
+TextId FieldLabel(ModuleField field) {
+  // In the field table's order, one label per field.
+  constexpr std::array<TextId, kFieldCount> kLabels = {
+      TextId::ModuleNameLabel, TextId::WorkModeLabel,   TextId::ModuleIpLabel,
+      TextId::SubnetMaskLabel, TextId::GatewayLabel,    TextId::ModulePortLabel,
+      TextId::TargetIpLabel,   TextId::TargetPortLabel,
+  };
+  return kLabels[static_cast<std::size_t>(field)];
+}
+
 }  // namespace nw

@@ -1,6 +1,7 @@
 // Every caption and message of the tool in English and Simplified Chinese (UTF-8).
 #pragma once
 
+#include "protocol/module_fields.h"
 #include "text/language.h"
 
 namespace nw {
@@ -67,5 +68,8 @@ enum class TextId {
 
 // The text in that language.
 const char* Text(TextId id, Language language);
+
+// The label of a configuration field ("Module IP:"), as the form and the command line show it.
+TextId FieldLabel(ModuleField field);
 
 }  // namespace nw

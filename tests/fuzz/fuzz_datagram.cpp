@@ -20,8 +20,14 @@ using nw::ModulePacket;
 using nw::ReceivedDatagram;
 
 constexpr nw::MacAddress kOtherMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-const nw::ModuleParams kParams{"NET MODULE", 1,    0xC0A80101, 0xFFFFFF00,
-                               0xC0A80102,   1124, 0xC0A80103, 1124};
+const nw::ModuleParams kParams{.name = "NET MODULE",
+                               .mode = 1,
+                               .ip = 0xC0A80101,
+                               .mask = 0xFFFFFF00,
+                               .gateway = 0xC0A80102,
+                               .port = 1124,
+                               .targetIp = 0xC0A80103,
+                               .targetPort = 1124};
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -76,7 +82,7 @@ void ReadReply(const ModulePacket& request, const ReceivedDatagram& reply) {
   Check(answer.config->block == nw::ParamsBlockOf(reply.packet));
   Check(answer.config->params == nw::DecodeModuleParams(reply.packet));
   Check(answer.config->params.name.size() <= nw::kNameSize);
-  Check(nw::IsWorkModeIndex(answer.config->params.workMode));
+  Check(nw::IsWorkModeIndex(answer.config->params.mode));
 }
 
 void WriteReply(const ModulePacket& request, const ModulePacket& reply) {

@@ -42,7 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nw::ModuleParams loaded = nw::ParseSettings(contents);
   Check(loaded.name.size() <= nw::kNameSize);
 
-  nw::ModuleParams form{"saved name", 2, 0x0A000001, 0xFFFF0000, 0x0A0000FE, 502, 0x0A000002, 8080};
+  nw::ModuleParams form{.name = "saved name",
+                        .mode = 2,
+                        .ip = 0x0A000001,
+                        .mask = 0xFFFF0000,
+                        .gateway = 0x0A0000FE,
+                        .port = 502,
+                        .targetIp = 0x0A000002,
+                        .targetPort = 8080};
   SaveOver(contents, form);
   // A name from the input's first bytes, as a form can hold it: blanks, quotes, '=' and ';'.
   form.name = nw::SingleLine(contents.substr(0, nw::kNameSize));

@@ -1,8 +1,8 @@
 // The command-line tool's readers of typed values, as tables.
 #include <gtest/gtest.h>
 
-#include "report/value_text.h"
 #include "commands.h"
+#include "report/value_text.h"
 
 namespace nw::cli {
 namespace {
@@ -174,7 +174,14 @@ TEST(ModuleNameProblem, NamesTheReason) {
 // What `set` writes: the block the module sent with the given fields changed, every other byte
 // (a mode byte no form could show, name bytes past the NUL) as it was.
 TEST(ApplyChanges, ChangesOnlyTheGivenFieldsOfTheBlockRead) {
-  const ModuleParams before{"OLD", 0, 1, 2, 3, 4, 5, 6};
+  const ModuleParams before{.name = "OLD",
+                            .mode = 0,
+                            .ip = 1,
+                            .mask = 2,
+                            .gateway = 3,
+                            .port = 4,
+                            .targetIp = 5,
+                            .targetPort = 6};
   ParamsBlock block = EncodeParamsBlock(before);
   block[offset::kWorkMode - offset::kBody] = 0xFF;
   block[offset::kName - offset::kBody + 20] = 0x7E;  // after the name's NUL
@@ -187,8 +194,8 @@ TEST(ApplyChanges, ChangesOnlyTheGivenFieldsOfTheBlockRead) {
   ModulePacket packet = BuildWriteRequest({}, block);
   ModuleParams expected = before;
   expected.name = "NEW";
-  expected.workMode = 3;  // 0xFF reads as UDP_Client
-  expected.modulePort = 60000;
+  expected.mode = 3;  // 0xFF reads as UDP_Client
+  expected.port = 60000;
   expected.targetIp = 0x0A000001;
   EXPECT_EQ(DecodeModuleParams(packet), expected);
   EXPECT_EQ(block[offset::kWorkMode - offset::kBody], 0xFF) << "the mode was not given";

@@ -271,6 +271,27 @@ TEST_P(BadPlanFileTest, NamesTheLineAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadPlanFileTest, ::testing::ValuesIn(BadFiles()));
 
+// A wrong file or /dev/zero ends in a message: too many bytes, or more modules than a plan holds.
+TEST(PlanFileTest, APlanIsBounded) {
+  std::string rows = "mac\n";
+  for (std::size_t i = 0; i <= kMaxPlanModules; ++i) rows += "02:00:00:00:00:01\n";
+  const std::string huge = "mac\n" + std::string(kMaxPlanBytes, 'x');
+  const struct {
+    std::string text;
+    const char* says;
+  } cases[] = {{rows, "too large (65536 modules; a plan is at most 65,535)"},
+               {huge, "too large (a plan is at most 16 MiB)"}};
+  for (const auto& c : cases) {
+    const PlanFileContents contents = ParsePlan(c.text, PlanFormat::kCsv, CodePage::kWindows1252);
+    ASSERT_EQ(contents.errors.size(), 1u) << c.says;
+    EXPECT_EQ(contents.errors.front().line, 0);
+    EXPECT_EQ(contents.errors.front().message, c.says);
+  }
+  rows.erase(rows.size() - std::string("02:00:00:00:00:01\n").size());
+  EXPECT_TRUE(ParsePlan(rows, PlanFormat::kCsv, CodePage::kWindows1252).errors.empty())
+      << "65,535 modules are a plan";
+}
+
 TEST(PlanFileTest, FormatFromTheNameOrTheText) {
   EXPECT_EQ(FormatForWriting("b.CSV"), PlanFormat::kCsv);
   EXPECT_EQ(FormatForWriting("b.json"), PlanFormat::kJson);

@@ -102,11 +102,11 @@ TEST(SimOptions, ModulesCanBeMadeToShareAnIp) {
   ASSERT_EQ(p.outcome, ParseOutcome::kRun) << p.error;
   const std::vector<VirtualModule> modules = MakeModules(p.options);
   ASSERT_EQ(modules.size(), 1000u);
-  EXPECT_EQ(modules[0].config().moduleIp, modules[1].config().moduleIp);  // module number 11
-  EXPECT_EQ(FormatIpv4(modules[0].config().moduleIp), "192.168.1.111");
-  EXPECT_EQ(FormatIpv4(modules[499].config().moduleIp), "10.0.0.7");
-  EXPECT_EQ(FormatIpv4(modules[999].config().moduleIp), "10.0.0.7");
-  EXPECT_NE(modules[2].config().moduleIp, modules[0].config().moduleIp);
+  EXPECT_EQ(modules[0].config().ip, modules[1].config().ip);  // module number 11
+  EXPECT_EQ(FormatIpv4(modules[0].config().ip), "192.168.1.111");
+  EXPECT_EQ(FormatIpv4(modules[499].config().ip), "10.0.0.7");
+  EXPECT_EQ(FormatIpv4(modules[999].config().ip), "10.0.0.7");
+  EXPECT_NE(modules[2].config().ip, modules[0].config().ip);
 }
 
 // The demo runs its modules on lo (127.0.0.1/8): --first-ip gives them addresses there.
@@ -130,8 +130,7 @@ TEST(SimOptions, FirstIpNumbersTheModulesOverHostAddresses) {
     const Parsed p = Parse(c.args);
     ASSERT_EQ(p.outcome, ParseOutcome::kRun) << p.error;
     std::vector<std::string> ips;
-    for (const VirtualModule& m : MakeModules(p.options))
-      ips.push_back(FormatIpv4(m.config().moduleIp));
+    for (const VirtualModule& m : MakeModules(p.options)) ips.push_back(FormatIpv4(m.config().ip));
     EXPECT_EQ(ips, c.ips);
   }
 }

@@ -127,13 +127,13 @@ TEST(SimulatorBurst, EveryModuleAnswersItsOwnRequestOfABurst) {
     const auto got = client.Collect(due.size());
     Count(got, CMD_GET_CONFIG | REPLY_BIT, answers);
     for (const ReceivedDatagram& d : got)
-      answeredIp[d.packet.mac()] = DecodeModuleParams(d.packet).moduleIp;
+      answeredIp[d.packet.mac()] = DecodeModuleParams(d.packet).ip;
   }
   EXPECT_EQ(answers, expected);  // one answer from each module that is not silent, none else
   for (const VirtualModule& m : modules) {
     const auto ip = answeredIp.find(m.mac());
     if (ip != answeredIp.end()) {
-      EXPECT_EQ(ip->second, m.config().moduleIp);
+      EXPECT_EQ(ip->second, m.config().ip);
     }
   }
 }

@@ -39,7 +39,7 @@ TEST(VirtualModule, IdentityCountsFromItsNumber) {
     VirtualModule m(c.number);
     EXPECT_EQ(m.mac(), c.mac) << c.number;
     EXPECT_EQ(m.config().name, c.name);
-    EXPECT_EQ(FormatIpv4(m.config().moduleIp), c.ip);
+    EXPECT_EQ(FormatIpv4(m.config().ip), c.ip);
   }
 }
 
@@ -52,11 +52,11 @@ TEST(VirtualModule, EveryModuleHasAnIdentityOfItsOwn) {
   for (std::uint32_t n = 1; n <= kMaxModules; ++n) {
     const VirtualModule m(static_cast<int>(n));
     const ModuleParams c = m.config();
-    const std::uint32_t host = c.moduleIp & 0xFF;
-    ASSERT_TRUE(host != 0 && host != 255) << n << ": " << FormatIpv4(c.moduleIp);
+    const std::uint32_t host = c.ip & 0xFF;
+    ASSERT_TRUE(host != 0 && host != 255) << n << ": " << FormatIpv4(c.ip);
     ASSERT_LE(c.name.size(), kNameSize) << n;
     macs.insert(m.mac());
-    ips.insert(c.moduleIp);
+    ips.insert(c.ip);
     names.insert(c.name);
   }
   EXPECT_EQ(macs.size(), kMaxModules);
@@ -91,7 +91,7 @@ TEST(VirtualModule, WriteEchoesTheBlockAndKeepsIt) {
   VirtualModule m(2);
   ModuleParams changed = m.config();
   changed.name = "NEW NAME";
-  changed.workMode = -1;  // sent as 0xFF and kept as it came
+  changed.mode = -1;  // sent as 0xFF and kept as it came
   changed.targetPort = 4321;
   const ModulePacket request = Request(CMD_SET_CONFIG, kMac2, &changed);
   const auto echo = m.Answer(request);
@@ -165,10 +165,9 @@ TEST(VirtualModule, FaultsChangeTheAnswers) {
 
 TEST(VirtualModule, AnIpFaultIsTheAddressItAnswersWith) {
   VirtualModule m(2, Faults("ip=10.0.0.7"));
-  EXPECT_EQ(FormatIpv4(m.config().moduleIp), "10.0.0.7");
+  EXPECT_EQ(FormatIpv4(m.config().ip), "10.0.0.7");
   EXPECT_EQ(DecodeSearchAnswer(AsPacket(m.Answer(Request(CMD_SEARCH, {})).at(0))).ip, "10.0.0.7");
-  EXPECT_EQ(DecodeModuleParams(AsPacket(m.Answer(Request(CMD_GET_CONFIG)).at(0))).moduleIp,
-            0x0A000007u);
+  EXPECT_EQ(DecodeModuleParams(AsPacket(m.Answer(Request(CMD_GET_CONFIG)).at(0))).ip, 0x0A000007u);
 }
 
 TEST(VirtualModule, BadEchoDiffersInOneByte) {

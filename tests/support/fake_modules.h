@@ -193,7 +193,7 @@ class FakeModules {
     std::vector<Scheduled> out;
     for (const auto& [mac, m] : modules_) {
       ModulePacket p = ReplyFrom(mac, CMD_SEARCH | REPLY_BIT);
-      const std::string ip = FormatIpv4(DecodeModuleParams(WithBlock(m.block)).moduleIp);
+      const std::string ip = FormatIpv4(DecodeModuleParams(WithBlock(m.block)).ip);
       std::copy(ip.begin(), ip.end(), p.bytes.begin() + offset::kBody);
       const auto name = m.block.begin();
       std::copy(name, std::find(name, name + kNameSize, 0),

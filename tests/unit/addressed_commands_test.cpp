@@ -17,7 +17,14 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 40ms;
 const MacAddress kMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-const ModuleParams kParams{"Boiler", 2, 0x0A000007, 0xFF000000, 0x0A000001, 502, 0x0A000002, 9};
+const ModuleParams kParams{.name = "Boiler",
+                           .mode = 2,
+                           .ip = 0x0A000007,
+                           .mask = 0xFF000000,
+                           .gateway = 0x0A000001,
+                           .port = 502,
+                           .targetIp = 0x0A000002,
+                           .targetPort = 9};
 
 // How the peer answers a request: nothing (silence) or these datagrams.
 using Answer = std::function<std::vector<ModulePacket>(const ModulePacket& request)>;

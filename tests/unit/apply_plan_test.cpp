@@ -354,8 +354,8 @@ TEST_P(PipelineTest, ReadChangeWriteVerify) {
   if (c.outcome == ApplyOutcome::kAmbiguous) {
     EXPECT_FALSE(r.before.has_value()) << "an ambiguous read is no read";
     ASSERT_EQ(r.answers.size(), 2u) << "both answers are named";
-    EXPECT_EQ(r.answers[0].moduleIp, DecodeBlock(before).moduleIp);
-    EXPECT_EQ(r.answers[1].moduleIp, DecodeBlock(*c.behaviour.twinBlock).moduleIp);
+    EXPECT_EQ(r.answers[0].ip, DecodeBlock(before).ip);
+    EXPECT_EQ(r.answers[1].ip, DecodeBlock(*c.behaviour.twinBlock).ip);
   }
 }
 
@@ -393,7 +393,7 @@ TEST(PipelineManyTest, EachModuleGetsItsOwnEntry) {
     }
     EXPECT_EQ(r.outcome, ApplyOutcome::kSet) << FormatMacText(e.mac);
     const ModuleParams p = DecodeBlock(modules.BlockOf(e.mac));
-    EXPECT_EQ(p.moduleIp, *e.changes.ip);
+    EXPECT_EQ(p.ip, *e.changes.ip);
     EXPECT_EQ(p.name, *e.changes.name);
   }
 }

@@ -86,14 +86,21 @@ TEST(ConfigChangesTest, NoChangeKeepsEveryByte) {
 }
 
 TEST(ConfigChangesTest, EveryFieldGivenIsTheBlockOfThoseParameters) {
-  const ModuleParams p{"Pump 7", 1, 0xC0A80107, 0xFFFFFF00, 0xC0A80101, 1124, 0xC0A80102, 2000};
+  const ModuleParams p{.name = "Pump 7",
+                       .mode = 1,
+                       .ip = 0xC0A80107,
+                       .mask = 0xFFFFFF00,
+                       .gateway = 0xC0A80101,
+                       .port = 1124,
+                       .targetIp = 0xC0A80102,
+                       .targetPort = 2000};
   ConfigChanges changes;
   changes.name = p.name;
-  changes.mode = p.workMode;
-  changes.ip = p.moduleIp;
-  changes.mask = p.subnetMask;
+  changes.mode = p.mode;
+  changes.ip = p.ip;
+  changes.mask = p.mask;
   changes.gateway = p.gateway;
-  changes.port = static_cast<std::uint16_t>(p.modulePort);
+  changes.port = static_cast<std::uint16_t>(p.port);
   changes.targetIp = p.targetIp;
   changes.targetPort = static_cast<std::uint16_t>(p.targetPort);
   ParamsBlock block = Original(0xFF);

@@ -24,7 +24,14 @@ ModulePacket GoldenReadReply() {
 }
 
 ModuleParams GoldenParams() {
-  return {"NET MODULE", 1, 0xC0A80101, 0xFFFFFF00, 0xC0A80102, 1124, 0xC0A80103, 60000};
+  return {.name = "NET MODULE",
+          .mode = 1,
+          .ip = 0xC0A80101,
+          .mask = 0xFFFFFF00,
+          .gateway = 0xC0A80102,
+          .port = 1124,
+          .targetIp = 0xC0A80103,
+          .targetPort = 60000};
 }
 
 TEST(PacketTest, DecodesEveryFieldOfAReadReply) {
@@ -59,7 +66,7 @@ TEST(PacketTest, RequestsCarryOnlyWhatTheirCommandNeeds) {
 
 TEST(PacketTest, PortsAreLittleEndianAddressesFirstOctetFirst) {
   ModuleParams params = GoldenParams();
-  params.modulePort = 0x10000 + 1124;  // only the low 16 bits travel
+  params.port = 0x10000 + 1124;  // only the low 16 bits travel
   ModulePacket p;
   EncodeModuleParams(params, p);
   EXPECT_EQ(p.bytes[58], 0x64);
@@ -77,7 +84,7 @@ TEST(PacketTest, WorkModeBytes) {
   } cases[] = {{0, 0}, {3, 3}, {-1, 0xFF}, {7, 0xFF}};
   for (const Case& c : cases) {
     ModuleParams params = GoldenParams();
-    params.workMode = c.formMode;
+    params.mode = c.formMode;
     ModulePacket p;
     EncodeModuleParams(params, p);
     EXPECT_EQ(p.bytes[45], c.sent) << c.formMode;
@@ -89,7 +96,7 @@ TEST(PacketTest, WorkModeBytes) {
   for (const Decoded& d : decoded) {
     ModulePacket p = GoldenReadReply();
     p.bytes[45] = d.byte;
-    EXPECT_EQ(DecodeModuleParams(p).workMode, d.mode) << int{d.byte};
+    EXPECT_EQ(DecodeModuleParams(p).mode, d.mode) << int{d.byte};
   }
 }
 

@@ -179,10 +179,10 @@ TEST(ParamsBlockTest, FieldsNotGivenKeepTheirBytes) {
     }
     const ModuleParams p = DecodeBlock(out);
     if (e.port) {
-      EXPECT_EQ(p.modulePort, *e.port) << c.what;
+      EXPECT_EQ(p.port, *e.port) << c.what;
     }
     if (e.ip) {
-      EXPECT_EQ(p.moduleIp, *e.ip) << c.what;
+      EXPECT_EQ(p.ip, *e.ip) << c.what;
     }
     if (e.targetPort) {
       EXPECT_EQ(p.targetPort, *e.targetPort) << c.what;
@@ -213,8 +213,8 @@ PlanEntry Recorded(std::uint8_t macLast, int line, std::uint32_t ip,
                    std::uint32_t mask = Ip(255, 255, 255, 0), ConfigChanges edits = {}) {
   PlanEntry e = Entry(macLast, line, std::move(edits));
   ModuleParams p;
-  p.moduleIp = ip;
-  p.subnetMask = mask;
+  p.ip = ip;
+  p.mask = mask;
   p.gateway = Ip(10, 0, 0, 254);
   e.block = EncodeParamsBlock(p);
   return e;

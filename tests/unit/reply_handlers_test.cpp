@@ -8,7 +8,14 @@ namespace nw {
 namespace {
 
 const MacAddress kMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-const ModuleParams kParams{"Pump", 1, 0xC0A80107, 0xFFFFFF00, 0xC0A80101, 1124, 0xC0A80102, 2000};
+const ModuleParams kParams{.name = "Pump",
+                           .mode = 1,
+                           .ip = 0xC0A80107,
+                           .mask = 0xFFFFFF00,
+                           .gateway = 0xC0A80101,
+                           .port = 1124,
+                           .targetIp = 0xC0A80102,
+                           .targetPort = 2000};
 
 ModulePacket ReplyTo(const ModulePacket& request) {
   ModulePacket reply = request;
@@ -92,7 +99,7 @@ TEST(ReplyHandlersTest, ReadReplyKeepsTheBlocksVeryBytes) {
   for (std::size_t i = 0; i < kParamsSize; ++i) {
     EXPECT_EQ(answer.config->block[i], 0xC0 + i) << i;
   }
-  EXPECT_EQ(answer.config->params.workMode, 3) << "mode byte 0xD5 shows as UDP_Client";
+  EXPECT_EQ(answer.config->params.mode, 3) << "mode byte 0xD5 shows as UDP_Client";
 }
 
 TEST(ReplyHandlersTest, WriteReplyComparesEveryEchoedByte) {

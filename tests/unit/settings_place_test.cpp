@@ -117,7 +117,7 @@ TEST(SettingsPlaceTest, AnyFolderNameAndLengthWorks) {
   EXPECT_TRUE(DirectoryWritable(folder));
   ModuleParams form = DefaultSettings();
   form.name = "far away";
-  form.modulePort = 4321;
+  form.port = 4321;
   ASSERT_TRUE(SaveSettingsFile(folder + kSettingsFileName, form));
   bool unreadable = true;
   EXPECT_EQ(LoadSettingsFile(folder + kSettingsFileName, unreadable), form);

@@ -58,8 +58,14 @@ class SettingsTest : public ::testing::Test {
   std::string dir_;
 };
 
-const ModuleParams kDefaults{"NET MODULE", 0,    0xC0A80101, 0xFFFFFF00,
-                             0xC0A80102,   1124, 0xC0A80103, 1124};
+const ModuleParams kDefaults{.name = "NET MODULE",
+                             .mode = 0,
+                             .ip = 0xC0A80101,
+                             .mask = 0xFFFFFF00,
+                             .gateway = 0xC0A80102,
+                             .port = 1124,
+                             .targetIp = 0xC0A80103,
+                             .targetPort = 1124};
 
 const char kDefaultFile[] =
     "[Internet]\n"
@@ -104,12 +110,54 @@ TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
   ASSERT_EQ(chinese.size(), 22u);  // eleven characters: one too many
   const std::string tenChinese = chinese.substr(0, 20);
   const ModuleParams forms[] = {
-      {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
-      {tenChinese, 3, 0xC0A80A0A, 0xFFFFFFFC, 0, 0, 0xFFFFFFFF, 65535},
-      {"  spaced name ", 7, 0, 0, 0, 65535, 0x7F000001, 1},
-      {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
-      {"\"in quotes\"", 0, 1, 2, 3, 4, 5, 6},
-      {"\t=; \"#[x]", 1, 1, 2, 3, 4, 5, 6},
+      {.name = "123456789012345678901",
+       .mode = 1,
+       .ip = 0x0A000001,
+       .mask = 0xFF000000,
+       .gateway = 0x0A0000FE,
+       .port = 502,
+       .targetIp = 0x0A000002,
+       .targetPort = 8080},
+      {.name = tenChinese,
+       .mode = 3,
+       .ip = 0xC0A80A0A,
+       .mask = 0xFFFFFFFC,
+       .gateway = 0,
+       .port = 0,
+       .targetIp = 0xFFFFFFFF,
+       .targetPort = 65535},
+      {.name = "  spaced name ",
+       .mode = 7,
+       .ip = 0,
+       .mask = 0,
+       .gateway = 0,
+       .port = 65535,
+       .targetIp = 0x7F000001,
+       .targetPort = 1},
+      {.name = "",
+       .mode = 2,
+       .ip = 0x01020304,
+       .mask = 0xFFFFFFFF,
+       .gateway = 0x01010101,
+       .port = 1,
+       .targetIp = 0x02020202,
+       .targetPort = 2},
+      {.name = "\"in quotes\"",
+       .mode = 0,
+       .ip = 1,
+       .mask = 2,
+       .gateway = 3,
+       .port = 4,
+       .targetIp = 5,
+       .targetPort = 6},
+      {.name = "\t=; \"#[x]",
+       .mode = 1,
+       .ip = 1,
+       .mask = 2,
+       .gateway = 3,
+       .port = 4,
+       .targetIp = 5,
+       .targetPort = 6},
   };
   for (const ModuleParams& form : forms) {
     SCOPED_TRACE(form.name);
@@ -120,15 +168,15 @@ TEST_F(SettingsTest, SavedFormLoadsBackTheSame) {
 
 TEST_F(SettingsTest, NoWorkModeSavesMinusOneAndLoadsAsZero) {
   ModuleParams form = kDefaults;
-  form.workMode = -1;
+  form.mode = -1;
   ASSERT_TRUE(SaveSettingsFile(path(), form));
   EXPECT_NE(ReadFile().find("work_type=-1\n"), std::string::npos);
-  EXPECT_EQ(LoadSettingsFile(path()).workMode, 0);
+  EXPECT_EQ(LoadSettingsFile(path()).mode, 0);
 }
 
 TEST_F(SettingsTest, BlankAddressesSaveAsZeros) {
   ModuleParams form = kDefaults;
-  form.moduleIp = form.subnetMask = form.gateway = form.targetIp = 0;
+  form.ip = form.mask = form.gateway = form.targetIp = 0;
   ASSERT_TRUE(SaveSettingsFile(path(), form));
   const std::string text = ReadFile();
   for (const char* key : {"module_ip", "mask", "getway", "dest_ip"}) {
@@ -182,8 +230,14 @@ TEST_F(SettingsTest, AFileOfCommentsOnlyKeepsThemAll) {
   EXPECT_EQ(*text, comments + kDefaultFile);
 }
 
-const ModuleParams kSavedForm{"saved",    2,   0x0A000001, 0xFFFF0000,
-                              0x0A0000FE, 502, 0x0A000002, 8080};
+const ModuleParams kSavedForm{.name = "saved",
+                              .mode = 2,
+                              .ip = 0x0A000001,
+                              .mask = 0xFFFF0000,
+                              .gateway = 0x0A0000FE,
+                              .port = 502,
+                              .targetIp = 0x0A000002,
+                              .targetPort = 8080};
 
 // kSavedForm's eight lines in write order, without those named in `skip`.
 std::string SavedLines(const std::string& newline = "\n", std::vector<std::string> skip = {}) {
@@ -261,7 +315,14 @@ TEST(SettingsTextTest, OnlyTheFirstInternetSectionIsRead) {
 // Saving over unusual files: the form reads back as saved and the odd part is still there.
 TEST(SettingsTextTest, SavingOverOddFilesKeepsTheFormAndTheirText) {
   using namespace std::string_literals;
-  const ModuleParams form{"saved", 2, 0x0A000001, 0xFFFF0000, 0x0A0000FE, 502, 0x0A000002, 8080};
+  const ModuleParams form{.name = "saved",
+                          .mode = 2,
+                          .ip = 0x0A000001,
+                          .mask = 0xFFFF0000,
+                          .gateway = 0x0A0000FE,
+                          .port = 502,
+                          .targetIp = 0x0A000002,
+                          .targetPort = 8080};
   const struct {
     const char* what;
     std::string existing;
@@ -458,12 +519,12 @@ TEST_F(SettingsTest, IntegersReadLikeTheProfileReader) {
     // A port past 65535 is no port: the key's default, never the number cut to 16 bits.
     const std::uint32_t port = ReferenceInteger(text) <= 65535 ? ReferenceInteger(text) : 1124;
     EXPECT_EQ(LoadValue("dest_port", text).targetPort, port);
-    EXPECT_EQ(LoadValue("module_port", text).modulePort, port);
+    EXPECT_EQ(LoadValue("module_port", text).port, port);
   }
-  EXPECT_EQ(LoadValue("work_type", "abc").workMode, 0);
-  EXPECT_EQ(LoadValue("work_type", "-5").workMode, 0);
-  EXPECT_EQ(LoadValue("work_type", "7").workMode, 7);
-  EXPECT_EQ(LoadValue("work_type", "99999999999").workMode, INT_MAX);
+  EXPECT_EQ(LoadValue("work_type", "abc").mode, 0);
+  EXPECT_EQ(LoadValue("work_type", "-5").mode, 0);
+  EXPECT_EQ(LoadValue("work_type", "7").mode, 7);
+  EXPECT_EQ(LoadValue("work_type", "99999999999").mode, INT_MAX);
 }
 
 TEST_F(SettingsTest, AddressesReadByInetAddrRules) {
@@ -488,10 +549,10 @@ TEST_F(SettingsTest, AddressesReadByInetAddrRules) {
     // The profile reader hands inet_addr at most 15 characters.
     const std::uint32_t expected = InetAddr(text.substr(0, 15));
     EXPECT_EQ(ReadProfileAddress(text), expected);
-    EXPECT_EQ(LoadValue("module_ip", text).moduleIp, expected);
+    EXPECT_EQ(LoadValue("module_ip", text).ip, expected);
   }
-  EXPECT_EQ(LoadValue("module_ip", "1.2").moduleIp, 0x01000002u);
-  EXPECT_EQ(LoadValue("mask", "300.1.1.1").subnetMask, 0xFFFFFFFFu);
+  EXPECT_EQ(LoadValue("module_ip", "1.2").ip, 0x01000002u);
+  EXPECT_EQ(LoadValue("mask", "300.1.1.1").mask, 0xFFFFFFFFu);
   EXPECT_EQ(LoadValue("getway", "192.168.100.2001").gateway, 0xC0A864C8u);
 }
 
@@ -502,7 +563,7 @@ TEST_F(SettingsTest, LongNamesAreCutAtTwentyOneBytes) {
 TEST_F(SettingsTest, TheFirstOfARepeatedKeyCounts) {
   WriteFile("[Internet]\nmodule_port=1\nmodule_port=2\n[internet]\ndest_port=3\n");
   const ModuleParams form = LoadSettingsFile(path());
-  EXPECT_EQ(form.modulePort, 1u);
+  EXPECT_EQ(form.port, 1u);
   // Only the first [Internet] section is read, as the platform's profile reader reads it.
   EXPECT_EQ(form.targetPort, kDefaults.targetPort);
 }
@@ -515,10 +576,10 @@ TEST_F(SettingsTest, DamagedFilesGiveDefaultsForWhatCannotBeRead) {
     ModuleParams expected;
   };
   ModuleParams withMask = kDefaults;
-  withMask.subnetMask = 0xFF000000;
+  withMask.mask = 0xFF000000;
   ModuleParams withIpAndMask = kDefaults;
-  withIpAndMask.moduleIp = 0x0A000001;
-  withIpAndMask.subnetMask = 0xFF000000;
+  withIpAndMask.ip = 0x0A000001;
+  withIpAndMask.mask = 0xFF000000;
   const Case cases[] = {
       {"NUL bytes", "[Internet]\nmodule_ip=10.0.0.1\0junk\nmask=255.0.0.0"s, withIpAndMask},
       {"a key without a value", "[Internet]\nmask=255.0.0.0\nmodule_ip\n", withMask},

@@ -33,11 +33,11 @@ ModuleParams PlatformReads(const std::string& path) {
   char name[22];  // room for 21 bytes
   GetPrivateProfileStringA(kSection, "module_Name", "NET MODULE", name, sizeof name, path.c_str());
   p.name = name;
-  p.workMode = static_cast<int>(GetPrivateProfileIntA(kSection, "work_type", 0, path.c_str()));
-  p.moduleIp = PlatformAddress("module_ip", "192.168.1.1", path);
-  p.subnetMask = PlatformAddress("mask", "255.255.255.0", path);
+  p.mode = static_cast<int>(GetPrivateProfileIntA(kSection, "work_type", 0, path.c_str()));
+  p.ip = PlatformAddress("module_ip", "192.168.1.1", path);
+  p.mask = PlatformAddress("mask", "255.255.255.0", path);
   p.gateway = PlatformAddress("getway", "192.168.1.2", path);
-  p.modulePort = GetPrivateProfileIntA(kSection, "module_port", 1124, path.c_str());
+  p.port = GetPrivateProfileIntA(kSection, "module_port", 1124, path.c_str());
   p.targetIp = PlatformAddress("dest_ip", "192.168.1.3", path);
   p.targetPort = GetPrivateProfileIntA(kSection, "dest_port", 1124, path.c_str());
   return p;
@@ -50,11 +50,11 @@ struct Field {
 
 const Field kFields[] = {
     {"name", [](const ModuleParams& p) { return p.name; }},
-    {"work_type", [](const ModuleParams& p) { return std::to_string(p.workMode); }},
-    {"module_ip", [](const ModuleParams& p) { return std::to_string(p.moduleIp); }},
-    {"mask", [](const ModuleParams& p) { return std::to_string(p.subnetMask); }},
+    {"work_type", [](const ModuleParams& p) { return std::to_string(p.mode); }},
+    {"module_ip", [](const ModuleParams& p) { return std::to_string(p.ip); }},
+    {"mask", [](const ModuleParams& p) { return std::to_string(p.mask); }},
     {"getway", [](const ModuleParams& p) { return std::to_string(p.gateway); }},
-    {"module_port", [](const ModuleParams& p) { return std::to_string(p.modulePort); }},
+    {"module_port", [](const ModuleParams& p) { return std::to_string(p.port); }},
     {"dest_ip", [](const ModuleParams& p) { return std::to_string(p.targetIp); }},
     {"dest_port", [](const ModuleParams& p) { return std::to_string(p.targetPort); }},
 };
@@ -137,17 +137,17 @@ std::string FreshProfilePath() {
 std::vector<ModuleParams> FormsToExchange() {
   ModuleParams longName = DefaultSettings();
   longName.name = "ABCDEFGHIJKLMNOPQRSTU";  // 21 bytes
-  longName.workMode = 3;
-  longName.modulePort = 65535;
+  longName.mode = 3;
+  longName.port = 65535;
   longName.targetPort = 1;
   ModuleParams blank = DefaultSettings();
   blank.name = "";
-  blank.moduleIp = blank.subnetMask = blank.gateway = blank.targetIp = 0;
+  blank.ip = blank.mask = blank.gateway = blank.targetIp = 0;
   ModuleParams chosen = DefaultSettings();
   chosen.name = "Pump \xB2";  // a Windows-1252 byte above 127
-  chosen.workMode = 2;
-  chosen.moduleIp = 0x0A000105;
-  chosen.subnetMask = 0xFFFFF000;
+  chosen.mode = 2;
+  chosen.ip = 0x0A000105;
+  chosen.mask = 0xFFFFF000;
   chosen.gateway = 0x0A000101;
   chosen.targetIp = 0xC0A80A0A;
   chosen.targetPort = 8080;
@@ -171,11 +171,11 @@ TEST(ProfileDifferential, WeReadWhatThePlatformWrites) {
       WritePrivateProfileStringA(kSection, key, value.c_str(), path.c_str());
     };
     write("module_name", form.name);
-    write("work_type", std::to_string(form.workMode));
-    write("module_ip", FormatIpv4(form.moduleIp));
-    write("mask", FormatIpv4(form.subnetMask));
+    write("work_type", std::to_string(form.mode));
+    write("module_ip", FormatIpv4(form.ip));
+    write("mask", FormatIpv4(form.mask));
     write("getway", FormatIpv4(form.gateway));
-    write("module_port", std::to_string(form.modulePort));
+    write("module_port", std::to_string(form.port));
     write("dest_ip", FormatIpv4(form.targetIp));
     write("dest_port", std::to_string(form.targetPort));
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // flush the cache
@@ -208,11 +208,11 @@ TEST(ProfileDifferential, BothWritersChangeOnlyTheFirstInternetSection) {
       WritePrivateProfileStringA(kSection, key, value.c_str(), platformPath.c_str());
     };
     write("module_name", form.name);
-    write("work_type", std::to_string(form.workMode));
-    write("module_ip", FormatIpv4(form.moduleIp));
-    write("mask", FormatIpv4(form.subnetMask));
+    write("work_type", std::to_string(form.mode));
+    write("module_ip", FormatIpv4(form.ip));
+    write("mask", FormatIpv4(form.mask));
     write("getway", FormatIpv4(form.gateway));
-    write("module_port", std::to_string(form.modulePort));
+    write("module_port", std::to_string(form.port));
     write("dest_ip", FormatIpv4(form.targetIp));
     write("dest_port", std::to_string(form.targetPort));
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, platformPath.c_str());  // flush
