@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "field_controls.h"
 #include "host/settings.h"
 #include "host/settings_place.h"
 #include "operations/settings_commands.h"
@@ -26,18 +27,10 @@ constexpr Caption kCaptions[] = {
     {IDC_RESET_MODULE, TextId::ResetModule},
     {IDC_SAVE_PARAMS, TextId::SaveParameter},
     {IDC_NETWORK_GROUP, TextId::NetworkParameterGroup},
-    {IDC_WORK_MODE_LABEL, TextId::WorkModeLabel},
-    {IDC_MODULE_PORT_LABEL, TextId::ModulePortLabel},
-    {IDC_MODULE_IP_LABEL, TextId::ModuleIpLabel},
-    {IDC_SUBNET_MASK_LABEL, TextId::SubnetMaskLabel},
-    {IDC_GATEWAY_LABEL, TextId::GatewayLabel},
-    {IDC_TARGET_IP_LABEL, TextId::TargetIpLabel},
-    {IDC_TARGET_PORT_LABEL, TextId::TargetPortLabel},
     {IDC_OPERATION_GROUP, TextId::OperationGroup},
     {IDC_MODULE_LIST_GROUP, TextId::ModuleListGroup},
     {IDC_DOUBLE_CLICK_HINT, TextId::DoubleClickHint},
     {IDC_STATUS, TextId::StatusInitial},
-    {IDC_MODULE_NAME_LABEL, TextId::ModuleNameLabel},
     {IDC_ADAPTER_LABEL, TextId::AdapterLabel},
     {IDC_LOCAL_PORT_LABEL, TextId::LocalPortLabel},
     {IDC_DEVICE_PORT_LABEL, TextId::DevicePortLabel},
@@ -88,6 +81,8 @@ void MainDlgPresenter::OnInitDialog() {
 
 void MainDlgPresenter::ApplyLanguage() {
   for (const Caption& c : kCaptions) view_.SetControlText(c.id, Text(c.text));
+  for (const FieldControl& c : kFieldControls)
+    view_.SetControlText(c.label, Text(FieldLabel(c.field)));
   view_.SetWindowCaption(Text(TextId::WindowCaption));
 }
 
@@ -200,7 +195,7 @@ void MainDlgPresenter::RefreshModuleRow(const MacAddress& mac, const ModuleParam
     ModuleRow contents = view_.GetModuleRow(row);
     if (ParseMacText(contents.mac) != mac) continue;
     contents.name = ModuleBytesToUtf8(params.name, NameCodePage());
-    contents.ip = FormatIpv4(params.moduleIp);
+    contents.ip = FormatIpv4(params.ip);
     view_.SetModuleRow(row, contents);
     return;
   }
@@ -303,19 +298,32 @@ bool MainDlgPresenter::NameFits(const std::string& utf8) const {
 
 CodePage MainDlgPresenter::NameCodePage() const { return codePage_; }
 
-// Moves the members into their controls: target port, module port, work mode, name.
+// Moves the members into their controls, in the exchange order: the ports, the work mode, the
+// name.
 void MainDlgPresenter::PushForm() {
-  view_.SetControlText(IDC_TARGET_PORT, form_.TargetPortText());
-  view_.SetControlText(IDC_MODULE_PORT, form_.ModulePortText());
-  view_.SetWorkModeIndex(IsWorkModeIndex(form_.workMode) ? form_.workMode : -1);
-  view_.SetControlText(IDC_MODULE_NAME, form_.NameText(NameCodePage()));
+  const ModuleParams& v = form_.values;
+  for (const FieldControl& c : kFieldControls) {
+    switch (KindOf(c)) {
+      case FieldKind::kPort:
+        view_.SetControlText(c.box, std::to_string(FieldNumber(v, c.field)));
+        break;
+      case FieldKind::kWorkMode:
+        view_.SetWorkModeIndex(IsWorkModeIndex(v.mode) ? v.mode : -1);
+        break;
+      case FieldKind::kText:
+        view_.SetControlText(c.box, form_.NameText(NameCodePage()));
+        break;
+      case FieldKind::kIpv4:
+        break;  // the address boxes hold their own values (SetAddresses)
+    }
+  }
 }
 
 void MainDlgPresenter::SetAddresses(const ModuleParams& params) {
-  view_.SetAddress(IDC_MODULE_IP, params.moduleIp);
-  view_.SetAddress(IDC_SUBNET_MASK, params.subnetMask);
-  view_.SetAddress(IDC_GATEWAY, params.gateway);
-  view_.SetAddress(IDC_TARGET_IP, params.targetIp);
+  for (const FieldControl& c : kFieldControls) {
+    if (KindOf(c) != FieldKind::kIpv4) continue;
+    view_.SetAddress(c.box, FieldNumber(params, c.field));
+  }
 }
 
 bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
@@ -331,28 +339,28 @@ bool MainDlgPresenter::ReadPortBox(int id, std::uint32_t& value) {
 // Reads the members back in the order they were pushed. A port box that is not an unsigned
 // number up to 65535 stops the reading and nothing changes.
 bool MainDlgPresenter::ReadForm() {
-  std::uint32_t targetPort = 0;
-  std::uint32_t modulePort = 0;
-  if (!ReadPortBox(IDC_TARGET_PORT, targetPort)) return false;
-  if (!ReadPortBox(IDC_MODULE_PORT, modulePort)) return false;
-  form_.targetPort = targetPort;
-  form_.modulePort = modulePort;
-  form_.workMode = view_.WorkModeIndex();
+  ModuleParams read = form_.values;
+  for (const FieldControl& c : kFieldControls) {
+    if (KindOf(c) == FieldKind::kWorkMode) read.mode = view_.WorkModeIndex();
+    if (KindOf(c) != FieldKind::kPort) continue;
+    std::uint32_t port = 0;
+    if (!ReadPortBox(c.box, port)) return false;
+    SetFieldNumber(read, c.field, port);
+  }
+  form_.values = read;
   form_.NameRead(view_.ControlText(IDC_MODULE_NAME), NameCodePage());
   return true;
 }
 
+// The members, with the addresses as their boxes hold them and the work mode as its entry's item
+// data when asked.
 ModuleParams MainDlgPresenter::FormParams(bool itemData) const {
-  ModuleParams p;
-  p.name = form_.name;
-  p.workMode = itemData && IsWorkModeIndex(form_.workMode) ? view_.WorkModeItemData(form_.workMode)
-                                                           : form_.workMode;
-  p.moduleIp = view_.Address(IDC_MODULE_IP);
-  p.subnetMask = view_.Address(IDC_SUBNET_MASK);
-  p.gateway = view_.Address(IDC_GATEWAY);
-  p.modulePort = form_.modulePort;
-  p.targetIp = view_.Address(IDC_TARGET_IP);
-  p.targetPort = form_.targetPort;
+  ModuleParams p = form_.values;
+  if (itemData && IsWorkModeIndex(p.mode)) p.mode = view_.WorkModeItemData(p.mode);
+  for (const FieldControl& c : kFieldControls) {
+    if (KindOf(c) != FieldKind::kIpv4) continue;
+    SetFieldNumber(p, c.field, view_.Address(c.box));
+  }
   return p;
 }
 

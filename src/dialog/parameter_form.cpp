@@ -5,14 +5,14 @@
 namespace nw {
 
 std::string ParameterForm::NameText(CodePage page) {
-  nameShown_ = ModuleBytesToUtf8(name, page);
+  nameShown_ = ModuleBytesToUtf8(values.name, page);
   return nameShown_;
 }
 
 std::string ParameterForm::NameBytes(const std::string& shown, CodePage page) const {
   // Untouched since it was set: the very bytes, even ones the code page cannot show.
-  if (shown == nameShown_) return name;
-  return EditedNameBytes(shown, page).value_or(name);
+  if (shown == nameShown_) return values.name;
+  return EditedNameBytes(shown, page).value_or(values.name);
 }
 
 namespace {
@@ -33,8 +33,8 @@ std::vector<std::string> Utf8Characters(const std::string& text) {
 
 std::optional<std::string> ParameterForm::EditedNameBytes(const std::string& shown,
                                                           CodePage page) const {
-  if (shown == nameShown_) return name;
-  const std::vector<NameCharacter> before = SplitModuleName(name, page);
+  if (shown == nameShown_) return values.name;
+  const std::vector<NameCharacter> before = SplitModuleName(values.name, page);
   std::string decoded;
   for (const NameCharacter& c : before) decoded += c.utf8;
   if (decoded != nameShown_) return Utf8ToModuleBytes(shown, page);  // shown otherwise: retyped
@@ -59,15 +59,13 @@ std::optional<std::string> ParameterForm::EditedNameBytes(const std::string& sho
 }
 
 void ParameterForm::NameRead(const std::string& shown, CodePage page) {
-  name = NameBytes(shown, page);
+  values.name = NameBytes(shown, page);
   nameShown_ = shown;
 }
 
 void ParameterForm::Assign(const ModuleParams& params) {
-  name = params.name;
-  workMode = IsWorkModeIndex(params.workMode) ? params.workMode : -1;
-  modulePort = params.modulePort;
-  targetPort = params.targetPort;
+  values = params;
+  if (!IsWorkModeIndex(values.mode)) values.mode = -1;
 }
 
 std::optional<std::uint32_t> ReadNumberBox(const std::string& text) {

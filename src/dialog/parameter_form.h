@@ -14,15 +14,12 @@ namespace nw {
 
 class ParameterForm {
  public:
-  std::uint32_t targetPort = 0;
-  std::uint32_t modulePort = 0;
-  int workMode = 0;  // -1: no entry selected
-  std::string name;  // module-name bytes
+  // The members: the name's bytes, the work mode (-1: no entry selected), the ports; the
+  // addresses as last set (their boxes hold the values the form reads).
+  ModuleParams values;
 
-  // The texts a push shows: ports in decimal, the name decoded from its bytes. Remembers how the
-  // name was shown, so that an untouched name keeps its very bytes.
-  std::string TargetPortText() const { return std::to_string(targetPort); }
-  std::string ModulePortText() const { return std::to_string(modulePort); }
+  // The name's text a push shows, decoded from its bytes. Remembers how the name was shown, so
+  // that an untouched name keeps its very bytes.
   std::string NameText(CodePage page);
   // The name bytes for what the box shows now: the same bytes when it is untouched, else the
   // typed text in the code page (the old bytes when it has no place there).

@@ -254,8 +254,8 @@ void ExchangeTest::readFillsFormAndFirstRow() {
   QCOMPARE(form.name, std::string("SIM MODULE 2"));
   QCOMPARE(window_->findChild<Ipv4Field*>(QStringLiteral("IDC_MODULE_IP"))->text(),
            QStringLiteral("192.168.1.102"));
-  QCOMPARE(form.workMode, 0);
-  QCOMPARE(form.modulePort, 8000u);
+  QCOMPARE(form.mode, 0);
+  QCOMPARE(form.port, 8000u);
   QCOMPARE(form.targetPort, 9000u);
 }
 

@@ -376,11 +376,11 @@ void MainDlgTest::formRoundTrip() {
   written.name =
       Utf8ToModuleBytes(name.toStdString(), LanguageCodePage(nw::test::LanguageOf(chinese)))
           .value();
-  written.workMode = 2;
-  written.moduleIp = 0xC0A80164;
-  written.subnetMask = 0xFFFF0000;
+  written.mode = 2;
+  written.ip = 0xC0A80164;
+  written.mask = 0xFFFF0000;
   written.gateway = 0x0A000001;
-  written.modulePort = 4001;
+  written.port = 4001;
   written.targetIp = 0x08080808;
   written.targetPort = 65535;
   window_->WriteParameterForm(written);
@@ -406,12 +406,12 @@ void MainDlgTest::workModeWithoutSelection() {
   QFETCH(int, index);
   Open();
   ModuleParams form;
-  form.workMode = mode;
+  form.mode = mode;
   window_->WriteParameterForm(form);
   QCOMPARE(Find<QComboBox>("IDC_WORK_MODE")->currentIndex(), index);
   ModuleParams read;
   QVERIFY(window_->ReadParameterForm(read));
-  QCOMPARE(read.workMode, index);
+  QCOMPARE(read.mode, index);
 }
 
 void MainDlgTest::badPortBox_data() {

@@ -32,7 +32,7 @@ class FakeView : public DialogView {
   std::vector<ModuleRow> rows;
   std::map<int, ConflictFlags> marks;  // row: why it is marked
   int selectedRow = -1;
-  int workMode = 0;
+  int mode = 0;
   std::map<int, int> itemData;
   std::map<int, std::uint32_t> addresses;
   std::vector<std::string> adapterEntries;
@@ -95,8 +95,8 @@ class FakeView : public DialogView {
     for (const MarkedRow& m : marked) marks[static_cast<int>(m.row)] = m.flags;
   }
   int SelectedModuleRow() const override { return selectedRow; }
-  int WorkModeIndex() const override { return workMode; }
-  void SetWorkModeIndex(int index) override { workMode = index; }
+  int WorkModeIndex() const override { return mode; }
+  void SetWorkModeIndex(int index) override { mode = index; }
   int WorkModeItemData(int index) const override {
     auto it = itemData.find(index);
     return it == itemData.end() ? 0 : it->second;

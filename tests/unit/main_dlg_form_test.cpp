@@ -97,7 +97,7 @@ TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
       view.texts[IDC_TARGET_PORT] = c.target;
       view.texts[IDC_MODULE_PORT] = c.module;
       view.texts[IDC_MODULE_NAME] = "typed name";
-      view.workMode = 3;
+      view.mode = 3;
       auto texts = view.texts;
       const auto addresses = view.addresses;
       EXPECT_FALSE(entry.run(*presenter));
@@ -106,7 +106,7 @@ TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
                 std::vector<std::string>{c.chinese ? kChinesePrompt : kEnglishPrompt});
       EXPECT_EQ(view.focusHistory, std::vector<int>{c.focus});
       EXPECT_EQ(view.texts, texts);
-      EXPECT_EQ(view.workMode, 3);
+      EXPECT_EQ(view.mode, 3);
       EXPECT_EQ(view.addresses, addresses);
       EXPECT_FALSE(settings.Exists(kSettingsFileName)) << "a form that did not read was saved";
       EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(0)).has_value())
@@ -119,16 +119,16 @@ TEST_F(FormTest, ABadPortBoxStopsTheReadingAtTheFirstBox) {
 
 TEST_F(FormTest, AFailedReadChangesNothingTheNextReadSees) {
   Open();
-  ModuleParams form{
-      "A\x81"
-      "B",
-      1,
-      1,
-      2,
-      3,
-      4,
-      5,
-      6};
+  ModuleParams form{.name =
+                        "A\x81"
+                        "B",
+                    .mode = 1,
+                    .ip = 1,
+                    .mask = 2,
+                    .gateway = 3,
+                    .port = 4,
+                    .targetIp = 5,
+                    .targetPort = 6};
   presenter->WriteParameterForm(form);
   const std::string shown = view.texts[IDC_MODULE_NAME];
   ASSERT_EQ(shown,
@@ -220,8 +220,8 @@ TEST_F(FormTest, TheWorkModeListShowsNoSelectionForAModeOutsideItsEntries) {
     SCOPED_TRACE(c.mode);
     Open();
     presenter->WriteParameterForm({"m", c.mode, 1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(view.workMode, c.shown);
-    EXPECT_EQ(presenter->ReadParameterForm()->workMode, c.shown);
+    EXPECT_EQ(view.mode, c.shown);
+    EXPECT_EQ(presenter->ReadParameterForm()->mode, c.shown);
   }
 }
 
@@ -236,11 +236,11 @@ TEST_F(FormTest, AWriteSendsTheWorkModeEntrysItemData) {
     SCOPED_TRACE(c.selected);
     Open();
     if (c.itemData) view.itemData[c.selected] = *c.itemData;
-    view.workMode = c.selected;
+    view.mode = c.selected;
     const std::optional<ModulePacket> request = Written();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->bytes[offset::kWorkMode], c.sent);
-    EXPECT_EQ(presenter->ReadParameterForm()->workMode, c.selected) << "the form keeps the index";
+    EXPECT_EQ(presenter->ReadParameterForm()->mode, c.selected) << "the form keeps the index";
   }
 }
 
@@ -251,11 +251,11 @@ TEST_F(FormTest, AFormWrittenIntoTheControlsReadsBackTheSame) {
     ModuleParams written;
     written.name = chinese ? Utf8ToModuleBytes("网络模块一二三四五六", CodePage::kGbk).value()
                            : "NET MODULE 21 bytes!!";
-    written.workMode = 2;
-    written.moduleIp = 0xC0A80164;
-    written.subnetMask = 0xFFFF0000;
+    written.mode = 2;
+    written.ip = 0xC0A80164;
+    written.mask = 0xFFFF0000;
     written.gateway = 0x0A000001;
-    written.modulePort = 4001;
+    written.port = 4001;
     written.targetIp = 0x08080808;
     written.targetPort = 65535;
     presenter->WriteParameterForm(written);
@@ -263,7 +263,7 @@ TEST_F(FormTest, AFormWrittenIntoTheControlsReadsBackTheSame) {
               chinese ? "网络模块一二三四五六" : "NET MODULE 21 bytes!!");
     EXPECT_EQ(view.texts[IDC_TARGET_PORT], "65535");
     EXPECT_EQ(view.texts[IDC_MODULE_PORT], "4001");
-    EXPECT_EQ(view.workMode, 2);
+    EXPECT_EQ(view.mode, 2);
     EXPECT_EQ(view.addresses[IDC_SUBNET_MASK], 0xFFFF0000u);
     EXPECT_EQ(presenter->ReadParameterForm(), written);
     EXPECT_TRUE(view.messageBoxes.empty());
@@ -277,7 +277,7 @@ TEST_F(FormTest, PortBoxesAllowBlanksAroundTheNumber) {
   const std::optional<ModuleParams> read = presenter->ReadParameterForm();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->targetPort, 80u);
-  EXPECT_EQ(read->modulePort, 0u);
+  EXPECT_EQ(read->port, 0u);
 }
 
 TEST_F(FormTest, EnterClosesOnlyWhenTheFormReads) {

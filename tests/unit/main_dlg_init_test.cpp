@@ -166,7 +166,7 @@ TEST_F(InitTest, WhatTheWindowShowsOnceInitialised) {
     EXPECT_EQ(shown.focusHistory, std::vector<int>{IDC_SEARCH_MODULE});
     EXPECT_EQ(shown.aboutItems, std::vector<std::string>{"关于 Talmira(&A)..."});
     EXPECT_EQ(shown.aboutCommand, static_cast<unsigned>(IDM_ABOUTBOX));
-    EXPECT_EQ(shown.workMode, 0);
+    EXPECT_EQ(shown.mode, 0);
     EXPECT_EQ(shown.addresses, (std::map<int, std::uint32_t>{{IDC_MODULE_IP, 0xC0A80101},
                                                              {IDC_SUBNET_MASK, 0xFFFFFF00},
                                                              {IDC_GATEWAY, 0xC0A80102},
@@ -187,7 +187,7 @@ TEST_F(InitTest, TheSavedFormShowsInTheChosenLanguagesCodePage) {
   MainDlgPresenter presenter(view, Environment(true));
   presenter.OnInitDialog();
   EXPECT_EQ(view.texts[IDC_MODULE_NAME], "泵站");
-  EXPECT_EQ(view.workMode, -1) << "a mode outside the list's entries shows no selection";
+  EXPECT_EQ(view.mode, -1) << "a mode outside the list's entries shows no selection";
   EXPECT_EQ(view.texts[IDC_MODULE_PORT], "502");
   EXPECT_EQ(view.texts[IDC_TARGET_PORT], "77");
   EXPECT_EQ(view.addresses[IDC_MODULE_IP], 0x0A000009u);

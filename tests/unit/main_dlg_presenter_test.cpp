@@ -284,13 +284,20 @@ TEST_F(PresenterExchangeTest, ReadAnswerFillsTheFormRefreshesItsRowAndEndsAtOnce
   ModulePacket reply = ReceivedRequest();
   EXPECT_EQ(reply, BuildRequest(CMD_GET_CONFIG, kMac));
   reply.bytes[offset::kCommand] = CMD_GET_CONFIG | REPLY_BIT;
-  const ModuleParams params{"Boiler", 2, 0x0A000007, 0xFF000000, 0x0A000001, 502, 0x0A000002, 9};
+  const ModuleParams params{.name = "Boiler",
+                            .mode = 2,
+                            .ip = 0x0A000007,
+                            .mask = 0xFF000000,
+                            .gateway = 0x0A000001,
+                            .port = 502,
+                            .targetIp = 0x0A000002,
+                            .targetPort = 9};
   reply.bytes[offset::kLength] = kParamsSize;
   EncodeModuleParams(params, reply);
   peer.Broadcast(reply, localPort);
   ASSERT_TRUE(Finish(4s)) << "a matching reply ends the exchange without waiting for silence";
   EXPECT_EQ(view.texts[IDC_MODULE_NAME], "Boiler");
-  EXPECT_EQ(view.workMode, 2);
+  EXPECT_EQ(view.mode, 2);
   EXPECT_EQ(view.addresses[IDC_MODULE_IP], 0x0A000007u);
   EXPECT_EQ(view.addresses[IDC_SUBNET_MASK], 0xFF000000u);
   EXPECT_EQ(view.addresses[IDC_GATEWAY], 0x0A000001u);
@@ -337,7 +344,14 @@ TEST_F(PresenterExchangeTest, ReadAnswerWithoutAWholeBlockFailsAndLeavesTheForm)
 
 TEST_F(PresenterExchangeTest, WriteSendsTheFormOrNothingWhenItDoesNotRead) {
   ListModule({0, 0, 0, 0, 0, 5});
-  const ModuleParams form{"Valve", 1, 0x0A000009, 0xFFFFFF00, 0x0A000001, 4001, 0x0A000002, 4002};
+  const ModuleParams form{.name = "Valve",
+                          .mode = 1,
+                          .ip = 0x0A000009,
+                          .mask = 0xFFFFFF00,
+                          .gateway = 0x0A000001,
+                          .port = 4001,
+                          .targetIp = 0x0A000002,
+                          .targetPort = 4002};
   presenter->WriteParameterForm(form);
   view.texts[IDC_TARGET_PORT] = "12a";
   presenter->OnWriteConfig();

@@ -124,10 +124,38 @@ TEST_F(DialogSettingsTest, UnwritablePlacesShowSaveFailed) {
 // What one dialog saves, the next one shows and reads back.
 TEST_F(DialogSettingsTest, ASavedFormComesBackInTheNextDialog) {
   const ModuleParams forms[] = {
-      {"123456789012345678901", 1, 0x0A000001, 0xFF000000, 0x0A0000FE, 502, 0x0A000002, 8080},
-      {"  spaced name ", 3, 0, 0, 0, 65535, 0x7F000001, 1},
-      {"", 2, 0x01020304, 0xFFFFFFFF, 0x01010101, 1, 0x02020202, 2},
-      {"Caf\xE9", 0, 1, 2, 3, 4, 5, 6},
+      {.name = "123456789012345678901",
+       .mode = 1,
+       .ip = 0x0A000001,
+       .mask = 0xFF000000,
+       .gateway = 0x0A0000FE,
+       .port = 502,
+       .targetIp = 0x0A000002,
+       .targetPort = 8080},
+      {.name = "  spaced name ",
+       .mode = 3,
+       .ip = 0,
+       .mask = 0,
+       .gateway = 0,
+       .port = 65535,
+       .targetIp = 0x7F000001,
+       .targetPort = 1},
+      {.name = "",
+       .mode = 2,
+       .ip = 0x01020304,
+       .mask = 0xFFFFFFFF,
+       .gateway = 0x01010101,
+       .port = 1,
+       .targetIp = 0x02020202,
+       .targetPort = 2},
+      {.name = "Caf\xE9",
+       .mode = 0,
+       .ip = 1,
+       .mask = 2,
+       .gateway = 3,
+       .port = 4,
+       .targetIp = 5,
+       .targetPort = 6},
   };
   for (const ModuleParams& form : forms) {
     SCOPED_TRACE(form.name);
@@ -146,12 +174,12 @@ TEST_F(DialogSettingsTest, ASavedFormComesBackInTheNextDialog) {
 TEST_F(DialogSettingsTest, NoWorkModeIsSavedAsMinusOne) {
   test::FakeView view;
   auto presenter = Open(view, dir.dir());
-  view.workMode = -1;
+  view.mode = -1;
   presenter->OnSaveParams();
   EXPECT_NE(dir.Read(kSettingsFileName).find("work_type=-1\n"), std::string::npos);
   test::FakeView next;
   Open(next, dir.dir());
-  EXPECT_EQ(next.workMode, 0);
+  EXPECT_EQ(next.mode, 0);
 }
 
 }  // namespace
