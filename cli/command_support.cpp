@@ -33,4 +33,9 @@ void Complain(const std::string& text) {
   std::fprintf(stderr, "nodewright-cli: %s\n", text.c_str());
 }
 
+int UsageError(const std::string& text) {
+  Complain(text);
+  return kExitUsage;
+}
+
 }  // namespace nw::cli

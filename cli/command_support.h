@@ -21,5 +21,7 @@ void PrintJson(const Json& document);
 void PrintNoAnswerHint(const SegmentSession& session, const std::string& what);
 // On stderr, after the program's name.
 void Complain(const std::string& text);
+// A usage error: Complain, and the exit code 2 that goes with it.
+int UsageError(const std::string& text);
 
 }  // namespace nw::cli

@@ -13,19 +13,15 @@
 namespace nw::cli {
 namespace {
 
+// One line per field: its label and its value as the JSON document gives it.
 void PrintModuleText(const ModuleParams& p, const GlobalOptions& options) {
   const Json m = ModuleConfigJson(p, options.codePage);
-  const auto line = [&options](TextId label, const std::string& value) {
-    PrintLine(std::string(Text(label, options.language)) + " " + value);
-  };
-  line(TextId::ModuleNameLabel, VisibleText(m["name"].get<std::string>()));
-  line(TextId::WorkModeLabel, m["mode"].get<std::string>());
-  line(TextId::ModuleIpLabel, m["ip"].get<std::string>());
-  line(TextId::SubnetMaskLabel, m["mask"].get<std::string>());
-  line(TextId::GatewayLabel, m["gateway"].get<std::string>());
-  line(TextId::ModulePortLabel, std::to_string(m["port"].get<unsigned>()));
-  line(TextId::TargetIpLabel, m["target_ip"].get<std::string>());
-  line(TextId::TargetPortLabel, std::to_string(m["target_port"].get<unsigned>()));
+  for (const FieldSpec& spec : kModuleFields) {
+    const Json& value = m[std::string(spec.key)];
+    const std::string shown =
+        value.is_string() ? VisibleText(value.get<std::string>()) : value.dump();
+    PrintLine(std::string(Text(FieldLabel(spec.field), options.language)) + " " + shown);
+  }
 }
 
 // The ending of a one-module operation: the Status line (or the JSON document), and the hint

@@ -1,11 +1,11 @@
-#include "plan_commands.h"
-
+// `apply PLAN` and `backup FILE`: plans for many modules at once.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "command_support.h"
@@ -16,10 +16,21 @@
 #include "report/plan_file.h"
 #include "report/plan_output.h"
 #include "report/visible_text.h"
+#include "subcommand.h"
 #include "text/text_catalogue.h"
 
 namespace nw::cli {
 namespace {
+
+// What apply and backup were given.
+struct PlanCommands {
+  std::string planPath;
+  std::string backupPath;
+  bool dryRun = false;
+  bool reset = false;
+  bool json = false;   // --json after the subcommand, as well as before it
+  BatchLimits limits;  // requests outstanding and a second at most (hidden: for benchmarks)
+};
 
 StopFlag stopRequested{false};
 extern "C" void OnStopSignal(int) { stopRequested = true; }
@@ -65,10 +76,6 @@ void Line(const std::string& text) {
   if (OutputFailed()) stopRequested = true;
 }
 
-// A plan is bounded: a site's plan is far smaller, and /dev/zero or a wrong file must end in a
-// message, not in all the memory there is.
-constexpr std::size_t kMaxPlanBytes = 16u << 20;
-constexpr std::size_t kMaxPlanModules = 65535;
 // Problems printed at most; the rest are counted.
 constexpr std::size_t kMaxProblemsShown = 100;
 
@@ -102,10 +109,6 @@ std::optional<Plan> LoadPlan(const std::string& path, CodePage page) {
     Complain(path + ": cannot be read (" + std::strerror(errno) + ")");
     return std::nullopt;
   }
-  if (text->size() > kMaxPlanBytes) {
-    std::fprintf(stderr, "%s: too large (a plan is at most 16 MiB)\n", VisibleText(path).c_str());
-    return std::nullopt;
-  }
   PlanFileContents contents = ParsePlan(*text, FormatForReading(path, *text), page);
   for (std::size_t i = 0; i < contents.errors.size() && i < kMaxProblemsShown; ++i) {
     const PlanFileError& e = contents.errors[i];
@@ -116,11 +119,6 @@ std::optional<Plan> LoadPlan(const std::string& path, CodePage page) {
                  contents.errors.size() - kMaxProblemsShown);
   }
   if (!contents.errors.empty()) return std::nullopt;
-  if (contents.plan.entries.size() > kMaxPlanModules) {
-    std::fprintf(stderr, "%s: too large (%zu modules; a plan is at most 65,535)\n",
-                 VisibleText(path).c_str(), contents.plan.entries.size());
-    return std::nullopt;
-  }
   return std::move(contents.plan);
 }
 
@@ -302,29 +300,32 @@ int RunBackup(const PlanCommands& c, const GlobalOptions& o) {
 
 }  // namespace
 
-void AddPlanSubcommands(CLI::App& app, PlanCommands& c) {
-  c.apply = app.add_subcommand(
-      "apply", "Apply a plan (CSV or JSON) to many modules: read, change, write, verify");
-  c.apply->add_option("PLAN", c.planPath, "The plan file")->required();
-  c.apply->add_flag("--dry-run", c.dryRun, "Read every module and show what would change");
-  c.apply->add_flag("--reset", c.reset, "Reset each module after a verified write");
-  c.backup = app.add_subcommand(
-      "backup", "Read every module found and write them as a plan (CSV by extension, else JSON)");
-  c.backup->add_option("FILE", c.backupPath, "The plan file to write")->required();
-  for (CLI::App* sub : {c.apply, c.backup}) {
-    sub->add_flag("--json", c.json, "One JSON document on stdout");
-    sub->add_option("--in-flight", c.limits.inFlight)->group("")->check(CLI::Range(1, 4096));
-    sub->add_option("--rate", c.limits.rate)->group("")->check(CLI::Range(1, 1000000));
-    sub->add_option("--lock-wait-ms", c.limits.lockWaitMs)
+std::vector<Subcommand> PlanSubcommands() {
+  auto c = std::make_shared<PlanCommands>();
+  const auto common = [c](CLI::App& sub) {
+    sub.add_flag("--json", c->json, "One JSON document on stdout");
+    sub.add_option("--in-flight", c->limits.inFlight)->group("")->check(CLI::Range(1, 4096));
+    sub.add_option("--rate", c->limits.rate)->group("")->check(CLI::Range(1, 1000000));
+    sub.add_option("--lock-wait-ms", c->limits.lockWaitMs)
         ->group("")
         ->check(CLI::Range(0, 3600000));
-  }
-}
-
-std::optional<int> RunPlanSubcommand(const PlanCommands& c, const GlobalOptions& o) {
-  if (c.apply != nullptr && c.apply->parsed()) return RunApply(c, o);
-  if (c.backup != nullptr && c.backup->parsed()) return RunBackup(c, o);
-  return std::nullopt;
+  };
+  return {
+      {"apply", "Apply a plan (CSV or JSON) to many modules: read, change, write, verify",
+       [c, common](CLI::App& sub) {
+         sub.add_option("PLAN", c->planPath, "The plan file")->required();
+         sub.add_flag("--dry-run", c->dryRun, "Read every module and show what would change");
+         sub.add_flag("--reset", c->reset, "Reset each module after a verified write");
+         common(sub);
+       },
+       [c](const GlobalOptions& o) { return RunApply(*c, o); }},
+      {"backup", "Read every module found and write them as a plan (CSV by extension, else JSON)",
+       [c, common](CLI::App& sub) {
+         sub.add_option("FILE", c->backupPath, "The plan file to write")->required();
+         common(sub);
+       },
+       [c](const GlobalOptions& o) { return RunBackup(*c, o); }},
+  };
 }
 
 }  // namespace nw::cli
