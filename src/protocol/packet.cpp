@@ -159,6 +159,7 @@ void AppendMacText(std::string& out, const MacAddress& m) {
 
 std::string FormatMacText(const MacAddress& m) {
   std::string text;
+  text.reserve(17);  // exactly: a window keeps one for each of up to a hundred thousand rows
   AppendMacText(text, m);
   return text;
 }

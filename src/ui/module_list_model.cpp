@@ -12,11 +12,11 @@ ModuleListModel::ModuleListModel(QObject* parent) : QAbstractTableModel(parent) 
 
 const ModuleRow& ModuleListModel::row(int index) const {
   const auto at = static_cast<std::size_t>(index);
-  return at < rows_.size() ? rows_.at(at) : pending_.at(at - rows_.size());
+  return rows_.at(at);
 }
 
 int ModuleListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int ModuleListModel::columnCount(const QModelIndex& parent) const {
@@ -75,8 +75,8 @@ void ModuleListModel::setRow(int index, const ModuleRow& contents) {
 
 void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
   if (rows.empty()) return;
-  pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
   const qint64 since = sinceInsert_.isValid() ? sinceInsert_.elapsed() : kInsertIntervalMs;
   if (since >= kInsertIntervalMs) {
     insertHeldRows();
@@ -87,12 +87,9 @@ void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
 
 void ModuleListModel::insertHeldRows() {
   insertTimer_.stop();
-  if (pending_.empty()) return;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(pending_.size()) - 1);
-  rows_.insert(rows_.end(), std::make_move_iterator(pending_.begin()),
-               std::make_move_iterator(pending_.end()));
-  pending_.clear();
+  if (shown_ == rows_.size()) return;
+  beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(rows_.size()) - 1);
+  shown_ = rows_.size();
   endInsertRows();
   sinceInsert_.start();
 }
@@ -123,11 +120,11 @@ void ModuleListModel::setWarningText(std::function<QString(ConflictFlags)> warni
 
 void ModuleListModel::clear() {
   insertTimer_.stop();
-  pending_.clear();
   sinceInsert_.invalidate();
   beginResetModel();
   flags_.clear();
   rows_.clear();
+  shown_ = 0;
   endResetModel();
 }
 

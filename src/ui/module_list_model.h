@@ -34,7 +34,7 @@ class ModuleListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   // The rows shown and the rows held for the next insertion.
-  int heldRowCount() const { return static_cast<int>(rows_.size() + pending_.size()); }
+  int heldRowCount() const { return static_cast<int>(rows_.size()); }
   const ModuleRow& row(int index) const;
   void setRow(int index, const ModuleRow& contents);
   // One insertion for the whole batch, however many rows it holds: now, or with the rows that
@@ -52,8 +52,8 @@ class ModuleListModel : public QAbstractTableModel {
 
  private:
   // A deque: a hundred thousand rows grow in blocks, never moved all at once on the UI thread.
-  std::deque<ModuleRow> rows_;
-  std::vector<ModuleRow> pending_;  // held for the next insertion
+  std::deque<ModuleRow> rows_;  // shown and held, in arrival order
+  std::size_t shown_ = 0;       // the first rows_, the ones the view has been told of
   QTimer insertTimer_;
   QElapsedTimer sinceInsert_;         // invalid until the first insertion after a clear
   std::vector<ConflictFlags> flags_;  // by row; 0 (or past the end): not marked
