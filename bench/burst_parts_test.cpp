@@ -1,11 +1,16 @@
-// The benchmark's own parts: the answers it sends, the frames that carry them, and the report
-// lines its programs exchange. A wrong frame or answer would make every figure meaningless.
+// The benchmark's own parts: the answers it sends, the frames that carry them, the report lines
+// its programs exchange, and the ratios its table draws from them. A wrong frame or answer would
+// make every figure meaningless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "bench_support.h"
 #include "burst_answers.h"
+#include "burst_table.h"
 #include "raw_frames.h"
 
 namespace nw::bench {
@@ -112,6 +117,52 @@ TEST(Options, TakeNameValuePairsAndRejectStrayWords) {
   EXPECT_TRUE(ok);
   o.Number("count", 0, ok);
   EXPECT_FALSE(ok) << "a number with trailing letters is refused";
+}
+
+// cpu_x_a compares CPU per answer beyond each consumer's own no-answer run; tot_x_a the whole
+// runs; without a no-answer run there is no net figure.
+TEST(BurstTable, NetRatioLeavesEachConsumersFixedCostOutAndTotalKeepsIt) {
+  const auto row = [](char consumer, double cpu, std::optional<double> rest) {
+    Measurement m;
+    m.count = 10000;
+    m.pace = "100M";
+    m.consumer = consumer;
+    m.ok = true;
+    m.sent = m.received = 10000;
+    m.cpuSeconds = cpu;
+    m.maxRssKb = 3000;
+    m.restCpuSeconds = rest;
+    return m;
+  };
+  // a: 4 us an answer beyond 0.01 s; b: 6 us beyond 0.04 s; c: no rest figure.
+  const std::vector<Measurement> rows = {row('a', 0.05, 0.01), row('b', 0.10, 0.04),
+                                         row('c', 0.15, std::nullopt)};
+  const std::string path = ::testing::TempDir() + "burst_table_test.csv";
+  ASSERT_TRUE(WriteCsv(rows, path));
+  std::ifstream csv(path);
+  std::vector<std::vector<std::string>> cells;
+  for (std::string line; std::getline(csv, line);) {
+    std::stringstream items(line);
+    cells.emplace_back();
+    for (std::string item; std::getline(items, item, ',');) cells.back().push_back(item);
+  }
+  ASSERT_EQ(cells.size(), 4u);
+  const auto column = [&](const char* name) {
+    const auto at = std::find(cells[0].begin(), cells[0].end(), name);
+    return static_cast<std::size_t>(at - cells[0].begin());
+  };
+  const struct {
+    std::size_t line;
+    const char *net, *net_ratio, *total_ratio;
+  } expected[] = {{1, "4.00", "-", "-"}, {2, "6.00", "1.50", "2.00"}, {3, "-", "-", "3.00"}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(cells[e.line].at(column("net_us")), e.net) << e.line;
+    EXPECT_EQ(cells[e.line].at(column("cpu_x_a")), e.net_ratio) << e.line;
+    EXPECT_EQ(cells[e.line].at(column("tot_x_a")), e.total_ratio) << e.line;
+  }
+  std::ostringstream table;
+  PrintTable(rows, table);
+  EXPECT_NE(table.str().find("1.50    2.00"), std::string::npos) << table.str();
 }
 
 }  // namespace

@@ -216,25 +216,35 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-// The window through a search that nobody answers: what a search costs it with no rows at all,
-// and how long its event loop stalls on this machine anyway.
-void PrintWindowAtRest(const Config& c) {
-  ChildProcess child;
-  std::string error;
-  if (!child.Start(ConsumerCommand(c, 'c'), {"QT_QPA_PLATFORM=offscreen"}, error)) return;
-  std::int64_t unused = 0;
-  std::string output = child.ReadRest(60'000, unused);
-  child.Wait(5'000);
-  TakeUsage(output);
-  auto pairs = ParseReportLine(output);
-  if (!pairs.count("cpu_s")) return;
-  std::printf("window, search with no answer: cpu_s=%s longest stall %s ms\n",
-              pairs["cpu_s"].c_str(), pairs["stall_ms"].c_str());
+// Each consumer through a search that nobody answers (no sender): what it costs whatever the
+// count (its start, the search's four seconds of waiting; the window: from the click on, with
+// the harness's own stall timer), and for the window how long its event loop stalls anyway.
+std::map<char, double> MeasureAtRest(const Config& c) {
+  std::map<char, double> cpu;
+  for (const char consumer : c.consumers) {
+    if ((consumer == 'b' && c.cli.empty()) || consumer < 'a' || consumer > 'c') continue;
+    std::fprintf(stderr, "-- no answer, consumer=%c\n", consumer);
+    ChildProcess child;
+    std::string error;
+    if (!child.Start(ConsumerCommand(c, consumer), {"QT_QPA_PLATFORM=offscreen"}, error)) continue;
+    Measurement m;
+    std::int64_t unused = 0;
+    ReadConsumer(consumer, child, m, unused);
+    if (!m.ok || m.received != 0) {
+      std::printf("no answer, %c: FAILED %s\n", consumer, m.note.c_str());
+      continue;
+    }
+    cpu[consumer] = m.cpuSeconds;
+    std::printf("no answer, %c: cpu_s=%.6f", consumer, m.cpuSeconds);
+    if (m.longestStallMs) std::printf(" longest stall %.1f ms", *m.longestStallMs);
+    std::printf("\n");
+  }
+  return cpu;
 }
 
 int Run(const Config& c) {
   std::printf("load average before: %s\n", LoadAverage().c_str());
-  if (c.consumers.find('c') != std::string::npos) PrintWindowAtRest(c);
+  const std::map<char, double> atRest = MeasureAtRest(c);
   std::vector<Measurement> rows;
   for (const long long count : c.counts) {
     for (const long long rate : c.paces) {
@@ -243,6 +253,7 @@ int Run(const Config& c) {
         std::fprintf(stderr, "-- N=%lld pace=%s consumer=%c\n", count, PaceName(rate).c_str(),
                      consumer);
         rows.push_back(MeasureCase(c, count, rate, consumer));
+        if (atRest.count(consumer)) rows.back().restCpuSeconds = atRest.at(consumer);
       }
     }
   }

@@ -27,19 +27,22 @@ std::optional<double> Ratio(std::optional<double> value, std::optional<double> b
 }
 
 struct Comparison {
-  std::optional<double> lossDelta, cpuRatio, rssRatio;
+  std::optional<double> lossDelta, cpuRatio, totalCpuRatio, rssRatio;
 };
 
 Comparison Compare(const std::vector<Measurement>& rows, const Measurement& m) {
   const Measurement* a = m.consumer == 'a' ? nullptr : Baseline(rows, m);
   if (a == nullptr || !m.ok) return {};
-  return {m.LossPercent() - a->LossPercent(), Ratio(m.CpuPerThousand(), a->CpuPerThousand()),
+  return {m.LossPercent() - a->LossPercent(),
+          Ratio(m.NetMicrosPerAnswer(), a->NetMicrosPerAnswer()),
+          Ratio(m.CpuPerThousand(), a->CpuPerThousand()),
           Ratio(static_cast<double>(m.maxRssKb), static_cast<double>(a->maxRssKb))};
 }
 
-const char* kHeadings[] = {"N",      "pace",         "consumer", "sent",      "sent/s",  "received",
-                           "loss%",  "kdrops",       "cpu_s/1k", "maxrss_MB", "grow_MB", "stall_ms",
-                           "done_s", "loss_pp_vs_a", "cpu_x_a",  "rss_x_a"};
+const char* kHeadings[] = {"N",        "pace",   "consumer",     "sent",    "sent/s",    "received",
+                           "loss%",    "kdrops", "cpu_s/1k",     "net_us",  "maxrss_MB", "grow_MB",
+                           "stall_ms", "done_s", "loss_pp_vs_a", "cpu_x_a", "tot_x_a",   "rss_x_a"};
+constexpr std::size_t kColumns = std::size(kHeadings);
 
 std::vector<std::string> Cells(const std::vector<Measurement>& rows, const Measurement& m) {
   const char* names[] = {"a bare", "b cli", "c window"};
@@ -57,12 +60,14 @@ std::vector<std::string> Cells(const std::vector<Measurement>& rows, const Measu
           Fixed(m.LossPercent(), "%.2f"),
           std::to_string(m.kernelDrops),
           Fixed(m.CpuPerThousand(), "%.4f"),
+          Fixed(m.NetMicrosPerAnswer(), "%.2f"),
           Fixed(m.maxRssKb / 1024.0, "%.1f"),
           Fixed(m.memoryGrowthMb, "%.1f"),
           Fixed(m.longestStallMs, "%.1f"),
           Fixed(m.completionS, "%.3f"),
           Fixed(c.lossDelta, "%+.2f"),
           Fixed(c.cpuRatio, "%.2f"),
+          Fixed(c.totalCpuRatio, "%.2f"),
           Fixed(c.rssRatio, "%.2f")};
 }
 
@@ -78,38 +83,49 @@ std::optional<double> Measurement::CpuPerThousand() const {
   return cpuSeconds * 1000.0 / static_cast<double>(received);
 }
 
+std::optional<double> Measurement::NetMicrosPerAnswer() const {
+  if (received <= 0 || !restCpuSeconds) return std::nullopt;
+  return (cpuSeconds - *restCpuSeconds) * 1e6 / static_cast<double>(received);
+}
+
+namespace {
+
+// One line of the table: the first three cells left as they are, the rest right-aligned.
+std::string TableLine(const std::vector<std::string>& cells) {
+  static const int kWidths[kColumns] = {7, -7, -9, 7, 7, 8, 6, 6, 8, 7, 9, 7, 8, 7, 12, 7, 7, 7};
+  std::string line;
+  char cell[128];
+  for (std::size_t i = 0; i < cells.size() && i < kColumns; ++i) {
+    std::snprintf(cell, sizeof cell, "%s%*s", i ? " " : "", kWidths[i], cells[i].c_str());
+    line += cell;
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
 void PrintTable(const std::vector<Measurement>& rows, std::ostream& out) {
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "%7s %-7s %-9s %7s %7s %8s %6s %6s %8s %9s %7s %8s %7s %12s %7s %7s\n",
-                kHeadings[0], kHeadings[1], kHeadings[2], kHeadings[3], kHeadings[4], kHeadings[5],
-                kHeadings[6], kHeadings[7], kHeadings[8], kHeadings[9], kHeadings[10],
-                kHeadings[11], kHeadings[12], kHeadings[13], kHeadings[14], kHeadings[15]);
-  out << line;
+  out << TableLine(std::vector<std::string>(std::begin(kHeadings), std::end(kHeadings)));
   for (const Measurement& m : rows) {
     const std::vector<std::string> c = Cells(rows, m);
-    if (c.size() < 16) {
-      std::snprintf(line, sizeof line, "%7s %-7s %-9s %s\n", c[0].c_str(), c[1].c_str(),
-                    c[2].c_str(), c[3].c_str());
+    if (c.size() < kColumns) {  // a failed case: its note after the first three cells
+      std::string head = TableLine({c[0], c[1], c[2]});
+      head.pop_back();
+      out << head << ' ' << c[3] << '\n';
     } else {
-      std::snprintf(
-          line, sizeof line, "%7s %-7s %-9s %7s %7s %8s %6s %6s %8s %9s %7s %8s %7s %12s %7s %7s\n",
-          c[0].c_str(), c[1].c_str(), c[2].c_str(), c[3].c_str(), c[4].c_str(), c[5].c_str(),
-          c[6].c_str(), c[7].c_str(), c[8].c_str(), c[9].c_str(), c[10].c_str(), c[11].c_str(),
-          c[12].c_str(), c[13].c_str(), c[14].c_str(), c[15].c_str());
+      out << TableLine(c);
     }
-    out << line;
   }
 }
 
 bool WriteCsv(const std::vector<Measurement>& rows, const std::string& path) {
   std::ofstream csv(path);
   if (!csv) return false;
-  for (std::size_t i = 0; i < std::size(kHeadings); ++i) csv << (i ? "," : "") << kHeadings[i];
+  for (std::size_t i = 0; i < kColumns; ++i) csv << (i ? "," : "") << kHeadings[i];
   csv << '\n';
   for (const Measurement& m : rows) {
     std::vector<std::string> c = Cells(rows, m);
-    c.resize(std::size(kHeadings));
+    c.resize(kColumns);
     for (std::size_t i = 0; i < c.size(); ++i) csv << (i ? "," : "") << c[i];
     csv << '\n';
   }

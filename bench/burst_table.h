@@ -24,13 +24,19 @@ struct Measurement {
   std::optional<double> memoryGrowthMb;  // window: resident growth from the click to the end
   std::optional<double> longestStallMs;  // window: longest gap of the event loop
   std::optional<double> completionS;     // last answer sent -> completion report
+  // The same consumer's CPU seconds for a search that nobody answers (the window: from the click
+  // on): what it costs whatever the count, its start and its four seconds of waiting.
+  std::optional<double> restCpuSeconds;
 
   double LossPercent() const;
   std::optional<double> CpuPerThousand() const;
+  // Microseconds of CPU per answer received beyond the consumer's cost at rest.
+  std::optional<double> NetMicrosPerAnswer() const;
 };
 
 // Prints the table: one line per measurement, (b) and (c) with ratios to the (a) of the same
-// count and pace.
+// count and pace: cpu_x_a of the CPU per answer net of each one's cost at rest, tot_x_a of the
+// whole CPU per answer.
 void PrintTable(const std::vector<Measurement>& rows, std::ostream& out);
 bool WriteCsv(const std::vector<Measurement>& rows, const std::string& path);
 

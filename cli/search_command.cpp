@@ -39,7 +39,7 @@ class SearchPrinter {
     ++shownCount_;
     if (csv_) return;
     if (json_) {
-      line_ += writer_.Row(m, page_);
+      writer_.AppendRow(line_, m, page_);
       if (line_.size() >= kChunk) {
         PrintText(line_);
         line_.clear();

@@ -1,7 +1,6 @@
 #include "conflicts.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "ipv4_subnet.h"
 
@@ -59,49 +58,67 @@ std::vector<MarkedRow> ConflictFinder::MarkedRows() const {
   return marked;
 }
 
+namespace {
+
+// A MAC as one number, so that sorting compares integers rather than arrays.
+std::uint64_t MacKey(const MacAddress& mac) {
+  std::uint64_t key = 0;
+  for (const std::uint8_t b : mac) key = (key << 8) | b;
+  return key;
+}
+
+}  // namespace
+
 // The readable answers sorted by (IP, MAC): the distinct MACs of one IP then sit side by side.
-// A search can find a hundred thousand modules, so no node per module.
+// A search can find a hundred thousand modules, so no node per module; the keys are sorted by
+// value, not through the answers.
 void ConflictFinder::FindSharedIps(std::vector<ModuleConflicts>& result) const {
-  std::vector<std::uint32_t> order;
+  struct Key {
+    std::uint32_t ip;
+    std::uint32_t index;
+    std::uint64_t mac;
+  };
+  std::vector<Key> order;
   order.reserve(answers_.size());
   for (std::uint32_t i = 0; i < answers_.size(); ++i) {
-    if (answers_[i].readable) order.push_back(i);
+    if (answers_[i].readable) order.push_back({answers_[i].ip, i, MacKey(answers_[i].mac)});
   }
-  std::sort(order.begin(), order.end(), [this](std::uint32_t x, std::uint32_t y) {
-    const Answer& a = answers_[x];
-    const Answer& b = answers_[y];
-    return a.ip != b.ip ? a.ip < b.ip : a.mac < b.mac;
-  });
+  std::sort(order.begin(), order.end(),
+            [](const Key& a, const Key& b) { return a.ip != b.ip ? a.ip < b.ip : a.mac < b.mac; });
   for (std::size_t first = 0; first < order.size();) {
     std::size_t end = first + 1;
     std::size_t macs = 1;
-    while (end < order.size() && answers_[order[end]].ip == answers_[order[first]].ip) {
-      if (answers_[order[end]].mac != answers_[order[end - 1]].mac) ++macs;
+    while (end < order.size() && order[end].ip == order[first].ip) {
+      if (order[end].mac != order[end - 1].mac) ++macs;
       ++end;
     }
-    for (std::size_t k = first; k < end; ++k) result[order[k]].sharedWith = macs - 1;
+    for (std::size_t k = first; k < end; ++k) result[order[k].index].sharedWith = macs - 1;
     first = end;
   }
 }
 
 // Answers with one MAC that differ in IP or name: two modules, not one that answered twice.
 void ConflictFinder::FindSharedMacs(std::vector<ModuleConflicts>& result) const {
-  std::vector<std::uint32_t> order(answers_.size());
-  std::iota(order.begin(), order.end(), std::uint32_t{0});
-  std::sort(order.begin(), order.end(),
-            [this](std::uint32_t x, std::uint32_t y) { return answers_[x].mac < answers_[y].mac; });
+  struct Key {
+    std::uint64_t mac;
+    std::uint32_t index;
+  };
+  std::vector<Key> order;
+  order.reserve(answers_.size());
+  for (std::uint32_t i = 0; i < answers_.size(); ++i) order.push_back({MacKey(answers_[i].mac), i});
+  std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.mac < b.mac; });
   const auto same = [this](const Answer& a, const Answer& b) {
     return a.ipSize == b.ipSize && Texts(a) == Texts(b);
   };
   for (std::size_t first = 0; first < order.size();) {
-    const Answer& head = answers_[order[first]];
+    const Answer& head = answers_[order[first].index];
     std::size_t end = first + 1;
     bool differ = false;
-    while (end < order.size() && answers_[order[end]].mac == head.mac) {
-      differ = differ || !same(answers_[order[end]], head);
+    while (end < order.size() && order[end].mac == order[first].mac) {
+      differ = differ || !same(answers_[order[end].index], head);
       ++end;
     }
-    for (std::size_t k = first; k < end; ++k) result[order[k]].sharedMac = differ;
+    for (std::size_t k = first; k < end; ++k) result[order[k].index].sharedMac = differ;
     first = end;
   }
 }

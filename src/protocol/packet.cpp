@@ -128,10 +128,23 @@ bool IsReply(const ModulePacket& p, std::uint8_t expectedCode) {
 
 bool SameMac(const ModulePacket& a, const ModulePacket& b) { return a.mac() == b.mac(); }
 
+// Written digit by digit: every row of a search shows one, and a formatted print of six numbers
+// costs more than everything else a row needs.
+void AppendMacText(std::string& out, const MacAddress& m) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[17];
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    text[i * 3] = kDigits[m[i] >> 4];
+    text[i * 3 + 1] = kDigits[m[i] & 0x0F];
+    if (i + 1 < m.size()) text[i * 3 + 2] = ':';
+  }
+  out.append(text, sizeof text);
+}
+
 std::string FormatMacText(const MacAddress& m) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
-                m[5]);
+  std::string text;
+  text.reserve(17);  // exactly: a window keeps one for each of up to a hundred thousand rows
+  AppendMacText(text, m);
   return text;
 }
 

@@ -99,7 +99,9 @@ bool IsReply(const ModulePacket& packet, std::uint8_t expectedCode);
 // Bytes 17-22 of both packets agree.
 bool SameMac(const ModulePacket& a, const ModulePacket& b);
 
+// "0A:1B:2C:3D:4E:5F"
 std::string FormatMacText(const MacAddress& mac);
+void AppendMacText(std::string& out, const MacAddress& mac);
 MacAddress ParseMacText(std::string_view text);
 int HexDigitValue(char c);
 

@@ -176,13 +176,15 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
   constexpr std::size_t kBatch = 64;
   while (max > 0) {
     const std::size_t n = std::min(max, kBatch);
-    ReceivedDatagram slots[kBatch];
+    // Left uninitialized: a wake-up often brings one datagram, and zeroing all the slots each
+    // time would cost more than receiving it. Each datagram is padded when it is handed on.
+    std::uint8_t slots[kBatch][kPacketSize];
     iovec iov[kBatch];
     sockaddr_in from[kBatch];
     mmsghdr msgs[kBatch];
-    std::memset(msgs, 0, sizeof msgs);
+    std::memset(msgs, 0, n * sizeof msgs[0]);
     for (std::size_t i = 0; i < n; ++i) {
-      iov[i] = {slots[i].packet.bytes.data(), kPacketSize};
+      iov[i] = {slots[i], kPacketSize};
       msgs[i].msg_hdr.msg_name = &from[i];
       msgs[i].msg_hdr.msg_namelen = sizeof from[i];
       msgs[i].msg_hdr.msg_iov = &iov[i];
@@ -196,11 +198,12 @@ int UdpSocket::ReceivePending(std::vector<ReceivedDatagram>& out, std::size_t ma
       return (error == EAGAIN || error == EWOULDBLOCK) ? 0 : error;
     }
     for (int i = 0; i < got; ++i) {
-      slots[i].size = msgs[i].msg_len;
-      slots[i].truncated = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
-      slots[i].fromIp = ntohl(from[i].sin_addr.s_addr);
-      slots[i].fromPort = ntohs(from[i].sin_port);
-      out.push_back(slots[i]);
+      ReceivedDatagram& d = out.emplace_back();  // its packet all zero
+      d.size = msgs[i].msg_len;
+      d.truncated = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+      std::memcpy(d.packet.bytes.data(), slots[i], std::min<std::size_t>(d.size, kPacketSize));
+      d.fromIp = ntohl(from[i].sin_addr.s_addr);
+      d.fromPort = ntohs(from[i].sin_port);
     }
     max -= static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < n) return 0;

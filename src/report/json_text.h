@@ -9,5 +9,7 @@ namespace nw {
 
 // `utf8` must be valid UTF-8.
 std::string JsonQuoted(std::string_view utf8);
+// The same literal added to the end of `out`, with no string of its own.
+void AppendJsonQuoted(std::string& out, std::string_view utf8);
 
 }  // namespace nw

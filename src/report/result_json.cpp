@@ -1,5 +1,6 @@
 #include "result_json.h"
 
+#include <algorithm>
 #include <map>
 #include <type_traits>
 
@@ -59,12 +60,37 @@ Json FoundModuleJson(const FoundModule& m, CodePage page) {
   return {{"name", Text(m.name, page)}, {"ip", Text(m.ip, page)}, {"mac", FormatMacText(m.mac)}};
 }
 
+namespace {
+
+// Each conflict's code, in the order they are listed.
+constexpr std::pair<ConflictFlags, const char*> kConflictCodes[] = {
+    {kConflictSharedIp, "shared_ip"},
+    {kConflictOutsideSubnet, "outside_subnet"},
+    {kConflictUnreadableIp, "unreadable_ip"},
+    {kConflictSharedMac, "shared_mac"},
+};
+
+// The codes as the items of a JSON list: "a","b".
+void AppendConflictCodes(std::string& out, const ModuleConflicts& c) {
+  const ConflictFlags flags = c.Flags();
+  bool first = true;
+  for (const auto& [flag, code] : kConflictCodes) {
+    if ((flags & flag) == 0) continue;
+    out += first ? "\"" : ",\"";
+    out += code;
+    out += '"';
+    first = false;
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> ConflictCodes(const ModuleConflicts& c) {
   std::vector<std::string> codes;
-  if (c.sharedWith > 0) codes.emplace_back("shared_ip");
-  if (c.outsideSubnet) codes.emplace_back("outside_subnet");
-  if (c.unreadableIp) codes.emplace_back("unreadable_ip");
-  if (c.sharedMac) codes.emplace_back("shared_mac");
+  const ConflictFlags flags = c.Flags();
+  for (const auto& [flag, code] : kConflictCodes) {
+    if ((flags & flag) != 0) codes.emplace_back(code);
+  }
   return codes;
 }
 
@@ -210,12 +236,43 @@ std::string SearchCsvRow(const FoundModule& m, const ModuleConflicts& c, CodePag
          CsvCell(SpreadsheetSafe(Text(m.ip, page))) + "," + CsvCell(Joined(ConflictCodes(c), " "));
 }
 
-std::string SearchJsonWriter::Row(const FoundModule& m, CodePage page) {
-  std::string text = opened_ ? "," : "{\"modules\":[";
+namespace {
+
+// A module's text as a JSON string, added to `out`. ASCII (nearly every answer) is the same in
+// UTF-8 and needs no conversion.
+void AppendQuotedText(std::string& out, const std::string& bytes, CodePage page) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    AppendJsonQuoted(out, bytes);
+  } else {
+    AppendJsonQuoted(out, Text(bytes, page));
+  }
+}
+
+void AppendQuotedMac(std::string& out, const MacAddress& mac) {
+  out += '"';
+  AppendMacText(out, mac);
+  out += '"';
+}
+
+}  // namespace
+
+void SearchJsonWriter::AppendRow(std::string& out, const FoundModule& m, CodePage page) {
+  out += opened_ ? "," : "{\"modules\":[";
   opened_ = true;
-  text += "{\"name\":" + JsonQuoted(Text(m.name, page)) +
-          ",\"ip\":" + JsonQuoted(Text(m.ip, page)) +
-          ",\"mac\":" + JsonQuoted(FormatMacText(m.mac)) + "}";
+  out += "{\"name\":";
+  AppendQuotedText(out, m.name, page);
+  out += ",\"ip\":";
+  AppendQuotedText(out, m.ip, page);
+  out += ",\"mac\":";
+  AppendQuotedMac(out, m.mac);
+  out += '}';
+}
+
+std::string SearchJsonWriter::Row(const FoundModule& m, CodePage page) {
+  std::string text;
+  AppendRow(text, m, page);
   return text;
 }
 
@@ -235,13 +292,11 @@ std::string SearchJsonWriter::End(
   for (const auto& [module, conflicts] : warned) {
     text += first ? "{\"mac\":" : ",{\"mac\":";
     first = false;
-    text += JsonQuoted(FormatMacText(module.mac)) + ",\"ip\":" + JsonQuoted(Text(module.ip, page)) +
-            ",\"flags\":[";
-    bool firstCode = true;
-    for (const std::string& code : ConflictCodes(conflicts)) {
-      text += (firstCode ? "" : ",") + JsonQuoted(code);
-      firstCode = false;
-    }
+    AppendQuotedMac(text, module.mac);
+    text += ",\"ip\":";
+    AppendQuotedText(text, module.ip, page);
+    text += ",\"flags\":[";
+    AppendConflictCodes(text, conflicts);
     text += "]}";
   }
   return text + "]}";

@@ -77,6 +77,8 @@ class SearchJsonWriter {
  public:
   // The text of one more row (the document's opening included for the first).
   std::string Row(const FoundModule& module, CodePage page);
+  // The same text added to the end of `out`.
+  void AppendRow(std::string& out, const FoundModule& module, CodePage page);
   // The rest of the document; `warned` are the modules with a conflict, in order.
   std::string End(const Outcome& outcome, const std::string& status,
                   const std::vector<std::pair<FoundModule, ModuleConflicts>>& warned,

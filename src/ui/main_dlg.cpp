@@ -222,10 +222,10 @@ void CMainDlg::ShowMessageBox(const std::string& text) {
   box.exec();
 }
 
-int CMainDlg::ModuleRowCount() const { return model_.rowCount(); }
+int CMainDlg::ModuleRowCount() const { return model_.heldRowCount(); }
 
 ModuleRow CMainDlg::GetModuleRow(int row) const {
-  return row >= 0 && row < model_.rowCount() ? model_.row(row) : ModuleRow{};
+  return row >= 0 && row < model_.heldRowCount() ? model_.row(row) : ModuleRow{};
 }
 
 void CMainDlg::SetModuleRow(int row, const ModuleRow& contents) { model_.setRow(row, contents); }

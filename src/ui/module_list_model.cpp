@@ -5,8 +5,18 @@
 
 namespace nw {
 
+ModuleListModel::ModuleListModel(QObject* parent) : QAbstractTableModel(parent) {
+  insertTimer_.setSingleShot(true);
+  connect(&insertTimer_, &QTimer::timeout, this, [this] { insertHeldRows(); });
+}
+
+const ModuleRow& ModuleListModel::row(int index) const {
+  const auto at = static_cast<std::size_t>(index);
+  return rows_.at(at);
+}
+
 int ModuleListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int ModuleListModel::columnCount(const QModelIndex& parent) const {
@@ -57,6 +67,7 @@ QVariant ModuleListModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 void ModuleListModel::setRow(int index, const ModuleRow& contents) {
+  insertHeldRows();
   if (index < 0 || index >= rowCount()) return;
   rows_[static_cast<std::size_t>(index)] = contents;
   emit dataChanged(this->index(index, 0), this->index(index, kColumnCount - 1));
@@ -64,14 +75,27 @@ void ModuleListModel::setRow(int index, const ModuleRow& contents) {
 
 void ModuleListModel::appendRows(std::vector<ModuleRow>&& rows) {
   if (rows.empty()) return;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
   rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
                std::make_move_iterator(rows.end()));
+  const qint64 since = sinceInsert_.isValid() ? sinceInsert_.elapsed() : kInsertIntervalMs;
+  if (since >= kInsertIntervalMs) {
+    insertHeldRows();
+  } else if (!insertTimer_.isActive()) {
+    insertTimer_.start(static_cast<int>(kInsertIntervalMs - since));
+  }
+}
+
+void ModuleListModel::insertHeldRows() {
+  insertTimer_.stop();
+  if (shown_ == rows_.size()) return;
+  beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(rows_.size()) - 1);
+  shown_ = rows_.size();
   endInsertRows();
+  sinceInsert_.start();
 }
 
 void ModuleListModel::mark(const std::vector<MarkedRow>& marked) {
+  insertHeldRows();  // the marks come at the end of a search: every row is shown by then
   std::size_t first = rows_.size();
   std::size_t last = 0;
   bool any = false;
@@ -95,9 +119,12 @@ void ModuleListModel::setWarningText(std::function<QString(ConflictFlags)> warni
 }
 
 void ModuleListModel::clear() {
+  insertTimer_.stop();
+  sinceInsert_.invalidate();
   beginResetModel();
   flags_.clear();
   rows_.clear();
+  shown_ = 0;
   endResetModel();
 }
 

@@ -1,7 +1,13 @@
 // The rows of the Module list: name, IP and MAC texts in arrival order, and each row's mark.
+// Rows that arrive within kInsertIntervalMs of the last insertion are held and inserted together
+// when it has passed: each insertion makes the view lay out and repaint the rows it shows, and a
+// full LAN's answers come in batches every few milliseconds. Held rows count as rows for
+// everything but the view (heldRowCount, row, setRow, mark).
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -18,17 +24,24 @@ class ModuleListModel : public QAbstractTableModel {
  public:
   enum Column { kName, kIp, kMac, kColumnCount };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  static constexpr int kInsertIntervalMs = 100;
+
+  explicit ModuleListModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  const ModuleRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  // The rows shown and the rows held for the next insertion.
+  int heldRowCount() const { return static_cast<int>(rows_.size()); }
+  const ModuleRow& row(int index) const;
   void setRow(int index, const ModuleRow& contents);
-  // One insertion for the whole batch, however many rows it holds.
+  // One insertion for the whole batch, however many rows it holds: now, or with the rows that
+  // follow it within the interval.
   void appendRows(std::vector<ModuleRow>&& rows);
+  // Inserts the held rows now.
+  void insertHeldRows();
   void clear();
   // Marked rows: tinted, their cells' tooltips saying why (warningText of the row's flags, made
   // when the tooltip is shown); their texts do not change.
@@ -39,7 +52,10 @@ class ModuleListModel : public QAbstractTableModel {
 
  private:
   // A deque: a hundred thousand rows grow in blocks, never moved all at once on the UI thread.
-  std::deque<ModuleRow> rows_;
+  std::deque<ModuleRow> rows_;  // shown and held, in arrival order
+  std::size_t shown_ = 0;       // the first rows_, the ones the view has been told of
+  QTimer insertTimer_;
+  QElapsedTimer sinceInsert_;         // invalid until the first insertion after a clear
   std::vector<ConflictFlags> flags_;  // by row; 0 (or past the end): not marked
   std::function<QString(ConflictFlags)> warningText_;
   QString headings_[kColumnCount];

@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,6 +54,7 @@ class MainDlgTest : public QObject {
   void workModeEntries();
   void moduleListSetUp();
   void manyRowsInsertAtOnce();
+  void rowsSoonAfterAnInsertionWaitForTheInterval();
   void markedRowsAndPlainTooltips();
   void commPortBoxes_data();
   void commPortBoxes();
@@ -272,6 +274,44 @@ void MainDlgTest::manyRowsInsertAtOnce() {
   window_->SetModuleRow(5, {"renamed", "9.9.9.9", rows[5].mac});
   QCOMPARE(window_->GetModuleRow(5).name, std::string("renamed"));
   QCOMPARE(window_->GetModuleRow(4), rows[4]);
+}
+
+// Rows that come within the interval of the last insertion are held, then inserted as one; the
+// window counts and reads them meanwhile, and marking (the end of a search) shows them at once.
+void MainDlgTest::rowsSoonAfterAnInsertionWaitForTheInterval() {
+  Open();
+  const QAbstractItemModel& shown = window_->moduleList();
+  QSignalSpy inserted(&shown, &QAbstractItemModel::rowsInserted);
+  const ModuleRow a{"A", "1.1.1.1", "02:00:00:00:00:01"};
+  const ModuleRow b{"B", "1.1.1.2", "02:00:00:00:00:02"};
+  const ModuleRow c{"C", "1.1.1.3", "02:00:00:00:00:03"};
+  QElapsedTimer clock;
+  clock.start();
+  window_->AppendModuleRows({a});
+  window_->AppendModuleRows({b});
+  window_->AppendModuleRows({c});
+  const bool keptUp = clock.elapsed() < ModuleListModel::kInsertIntervalMs;
+  QCOMPARE(window_->ModuleRowCount(), 3);
+  QCOMPARE(window_->GetModuleRow(2), c);
+  if (keptUp) {  // a machine stalled past the interval may rightly have inserted each
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(shown.rowCount(), 1);
+  }
+  QTRY_COMPARE(shown.rowCount(), 3);
+  if (keptUp) QCOMPARE(inserted.size(), 2);
+  QCOMPARE(shown.data(shown.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("B"));
+
+  window_->AppendModuleRows({a});
+  window_->MarkModuleRows({{3, kConflictSharedIp}});  // shows what is held, then marks it
+  QCOMPARE(shown.rowCount(), 4);
+  QVERIFY(shown.data(shown.index(3, 0), Qt::BackgroundRole).isValid());
+
+  window_->AppendModuleRows({b});
+  window_->ClearModuleRows();  // held rows go too
+  QCOMPARE(window_->ModuleRowCount(), 0);
+  window_->AppendModuleRows({c});  // the first after a clear: at once
+  QCOMPARE(shown.rowCount(), 1);
+  QCOMPARE(window_->GetModuleRow(0), c);
 }
 
 // A module's name is shown as it is, never as markup; a marked row keeps its texts and is tinted,
