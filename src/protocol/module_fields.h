@@ -58,6 +58,8 @@ inline constexpr std::array kModuleFields = {
 };
 
 inline constexpr std::size_t kFieldCount = kModuleFields.size();
+// The parameter block: the fields one after the other (42 bytes).
+inline constexpr std::size_t kBlockSize = kModuleFields.back().at + kModuleFields.back().size;
 
 // A field's value: the name's bytes, the work mode's index (-1 for none), an address with its
 // first octet in the most significant byte, a port (the form may hold more than 16 bits; the low
@@ -160,8 +162,8 @@ constexpr bool FieldsFillTheBlock() {
     }
     next += kModuleFields[i].size;
   }
-  return next == 42;
+  return next == kBlockSize;
 }
-static_assert(FieldsFillTheBlock(), "the field table describes the 42-byte block in order");
+static_assert(FieldsFillTheBlock(), "the field table describes the block in order, without gaps");
 
 }  // namespace nw

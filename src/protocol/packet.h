@@ -41,13 +41,14 @@ inline constexpr std::size_t kTargetPort = kBody + SpecOf(ModuleField::kTargetPo
 }  // namespace offset
 
 inline constexpr std::size_t kMagicFieldSize = 16;
-inline constexpr std::size_t kParamsSize = 42;
+inline constexpr std::size_t kParamsSize = kBlockSize;
+static_assert(offset::kBody + kParamsSize <= kPacketSize);
 inline constexpr std::size_t kNameSize = SpecOf(ModuleField::kName).size;
 inline constexpr std::uint8_t kNoWorkMode = 0xFF;
 
 using MacAddress = std::array<std::uint8_t, 6>;
 // The 42 bytes of a parameter block exactly as they travel.
-using ParamsBlock = std::array<std::uint8_t, 42>;
+using ParamsBlock = std::array<std::uint8_t, kParamsSize>;
 
 struct ModulePacket {
   std::array<std::uint8_t, kPacketSize> bytes{};

@@ -111,7 +111,8 @@ class EntryReader {
     entry_.block = ParseBlockHex(text);
     if (!entry_.block) {
       Error(std::string(kBlockKey) + " " + Quoted(text) +
-            ": not 84 hex digits (the 42 bytes a backup read)");
+            ": not " + std::to_string(2 * kParamsSize) + " hex digits (the " +
+            std::to_string(kParamsSize) + " bytes a backup read)");
     }
   }
 
