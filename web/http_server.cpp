@@ -1,19 +1,21 @@
 #include "http_server.h"
 
 #include <array>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <deque>
 #include <optional>
+
+#if NW_WEB_TLS
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/ssl.hpp>
+#endif
 
 namespace nw::web {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 // What the server needs of a connection, whatever its stream.
@@ -84,15 +86,18 @@ class StreamConnection : public Connection {
       : server_(server), stream_(std::move(stream)), peer_(std::move(peer)) {}
 
   void Start() {
+#if NW_WEB_TLS
     if constexpr (kTls) {
       Lowest().expires_after(server_.limits().requestTimeout);
-      stream_.async_handshake(ssl::stream_base::server, [self = Self()](beast::error_code ec) {
-        if (ec) return self->CloseNow();
-        self->ReadRequest();
-      });
-    } else {
-      ReadRequest();
+      stream_.async_handshake(asio::ssl::stream_base::server,
+                              [self = Self()](beast::error_code ec) {
+                                if (ec) return self->CloseNow();
+                                self->ReadRequest();
+                              });
+      return;
     }
+#endif
+    ReadRequest();
   }
 
   void Close() override { CloseNow(); }
@@ -198,8 +203,7 @@ class StreamConnection : public Connection {
   void Finish() {
     if (closed_) return;
     if constexpr (kTls) {
-      Lowest().expires_after(std::chrono::seconds(2));
-      stream_.async_shutdown([self = Self()](beast::error_code) { self->CloseNow(); });
+      ShutDownTls();
     } else {
       // Lingering close: what the client still sends (the rest of a refused body) is read and
       // dropped for a moment, so the kernel does not reset the connection before the answer
@@ -209,6 +213,13 @@ class StreamConnection : public Connection {
       Lowest().expires_after(std::chrono::seconds(1));
       Drain();
     }
+  }
+
+  void ShutDownTls() {
+#if NW_WEB_TLS
+    Lowest().expires_after(std::chrono::seconds(2));
+    stream_.async_shutdown([self = Self()](beast::error_code) { self->CloseNow(); });
+#endif
   }
 
   void Drain() {
@@ -247,7 +258,7 @@ class StreamConnection : public Connection {
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io, ServerLimits limits, Dispatcher dispatch,
-                       EventHub& events, ssl::context* tls)
+                       EventHub& events, asio::ssl::context* tls)
     : limits_(limits), dispatch_(std::move(dispatch)), events_(events), tls_(tls), acceptor_(io) {}
 
 HttpServer::~HttpServer() = default;
@@ -299,18 +310,20 @@ void HttpServer::Admit(tcp::socket socket) {
   const auto remote = socket.remote_endpoint(ec);
   const std::string peer = ec ? "" : remote.address().to_string();
   socket.set_option(tcp::no_delay(true), ec);
+#if NW_WEB_TLS
   if (tls_ != nullptr) {
     using Tls = beast::ssl_stream<beast::tcp_stream>;
     auto c = std::make_shared<StreamConnection<Tls>>(
         *this, Tls(beast::tcp_stream(std::move(socket)), *tls_), peer);
     connections_.push_back(c);
     c->Start();
-  } else {
-    auto c = std::make_shared<StreamConnection<beast::tcp_stream>>(
-        *this, beast::tcp_stream(std::move(socket)), peer);
-    connections_.push_back(c);
-    c->Start();
+    return;
   }
+#endif
+  auto c = std::make_shared<StreamConnection<beast::tcp_stream>>(
+      *this, beast::tcp_stream(std::move(socket)), peer);
+  connections_.push_back(c);
+  c->Start();
 }
 
 void HttpServer::Stop() {

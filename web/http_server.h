@@ -5,7 +5,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -14,6 +13,11 @@
 
 #include "event_hub.h"
 #include "http_types.h"
+
+// Only named here: builds without TLS (NW_WEB_TLS 0) have no OpenSSL, which its header needs.
+namespace boost::asio::ssl {
+class context;
+}  // namespace boost::asio::ssl
 
 namespace nw::web {
 
