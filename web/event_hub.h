@@ -3,6 +3,7 @@
 // never makes the server grow.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class EventHub {
   void Subscribe(const std::shared_ptr<EventSink>& sink);
   // "event: NAME\ndata: JSON\n\n" to every stream; `json` is one line.
   void Publish(std::string_view name, const std::string& json);
+  // The same, and `written` runs once every stream has written the frame or dropped it (at
+  // once when there is no stream). It runs wherever the last stream lets go of the frame, so
+  // it must only schedule work, never publish.
+  void Publish(std::string_view name, const std::string& json, std::function<void()> written);
   // A comment line that keeps idle streams (and the proxies between) open.
   void Heartbeat();
   std::size_t streams() const { return sinks_.size(); }
