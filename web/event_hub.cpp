@@ -4,7 +4,25 @@
 
 namespace nw::web {
 
-void EventHub::Subscribe(const std::shared_ptr<EventSink>& sink) { sinks_.push_back(sink); }
+namespace {
+
+void RunOnce(std::function<void()>& task) {
+  if (!task) return;
+  auto run = std::move(task);
+  task = nullptr;
+  run();
+}
+
+}  // namespace
+
+void EventHub::Subscribe(const std::shared_ptr<EventSink>& sink) {
+  readers_.push_back({sink, sink.get(), firstSeq_ + log_.size()});
+}
+
+void EventHub::Unsubscribe(const EventSink& sink) {
+  std::erase_if(readers_, [&sink](const Reader& r) { return r.key == &sink; });
+  Trim();
+}
 
 std::string EventHub::Frame(std::string_view name, const std::string& json) {
   std::string frame = "event: ";
@@ -16,27 +34,72 @@ std::string EventHub::Frame(std::string_view name, const std::string& json) {
 }
 
 void EventHub::Publish(std::string_view name, const std::string& json) {
-  Send(std::make_shared<const std::string>(Frame(name, json)));
+  Send(std::make_shared<const std::string>(Frame(name, json)), nullptr);
 }
 
 void EventHub::Publish(std::string_view name, const std::string& json,
                        std::function<void()> written) {
-  // The streams hold the frame until they have written it: the last one's release is the sign.
-  const std::shared_ptr<const std::string> frame(
-      new std::string(Frame(name, json)), [written = std::move(written)](const std::string* f) {
-        delete f;
-        written();
-      });
-  Send(frame);
+  Send(std::make_shared<const std::string>(Frame(name, json)), std::move(written));
 }
 
-void EventHub::Heartbeat() { Send(std::make_shared<const std::string>(": keep-alive\n\n")); }
+void EventHub::Heartbeat() {
+  Send(std::make_shared<const std::string>(": keep-alive\n\n"), nullptr);
+}
 
-void EventHub::Send(const std::shared_ptr<const std::string>& frame) {
-  std::erase_if(sinks_, [&frame](const std::weak_ptr<EventSink>& weak) {
-    const auto sink = weak.lock();
-    return !sink || !sink->Push(frame);
-  });
+void EventHub::Send(std::shared_ptr<const std::string> frame, std::function<void()> written) {
+  const std::size_t size = frame->size();
+  log_.push_back({std::move(frame), endOffset_, std::move(written)});
+  endOffset_ += size;
+  // A sink may write, close or unsubscribe while it is told: the list is read from a copy.
+  std::vector<std::shared_ptr<EventSink>> sinks;
+  for (const Reader& r : readers_) {
+    if (auto sink = r.sink.lock()) sinks.push_back(std::move(sink));
+  }
+  for (const auto& sink : sinks) {
+    const Reader* reader = Find(*sink);
+    if (reader == nullptr || reader->next >= firstSeq_ + log_.size()) continue;
+    const std::size_t behind = endOffset_ - log_[reader->next - firstSeq_].offset;
+    if (!sink->Notify(behind)) Unsubscribe(*sink);
+  }
+  Trim();
+}
+
+std::shared_ptr<const std::string> EventHub::Next(const EventSink& sink) const {
+  const Reader* reader = Find(sink);
+  if (reader == nullptr || reader->next >= firstSeq_ + log_.size()) return nullptr;
+  return log_[reader->next - firstSeq_].frame;
+}
+
+void EventHub::Written(const EventSink& sink) {
+  Reader* reader = Find(sink);
+  if (reader == nullptr || reader->next >= firstSeq_ + log_.size()) return;
+  Entry& entry = log_[reader->next++ - firstSeq_];
+  RunOnce(entry.written);
+  Trim();
+}
+
+EventHub::Reader* EventHub::Find(const EventSink& sink) {
+  const auto it = std::find_if(readers_.begin(), readers_.end(),
+                               [&sink](const Reader& r) { return r.key == &sink; });
+  return it == readers_.end() ? nullptr : &*it;
+}
+
+const EventHub::Reader* EventHub::Find(const EventSink& sink) const {
+  return const_cast<EventHub*>(this)->Find(sink);
+}
+
+// Lets go of the frames every stream has written. One some stream never wrote, because that
+// stream is gone, counts as written for whoever waits on it.
+void EventHub::Trim() {
+  std::erase_if(readers_, [](const Reader& r) { return r.sink.expired(); });
+  std::uint64_t slowest = firstSeq_ + log_.size();
+  for (const Reader& r : readers_) slowest = std::min(slowest, r.next);
+  while (firstSeq_ < slowest) {
+    auto written = std::move(log_.front().written);
+    log_.pop_front();
+    ++firstSeq_;
+    RunOnce(written);
+  }
 }
 
 }  // namespace nw::web

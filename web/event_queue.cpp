@@ -19,8 +19,8 @@ void EventQueue::SendNext() {
   inFlight_ = true;
   const std::pair<std::string, std::string> next = std::move(waiting_.front());
   waiting_.pop_front();
-  // Called where the last stream lets go of the frame, which may be inside a stream's own
-  // bookkeeping: the next event leaves from a fresh task.
+  // Called where the first stream has written the frame, inside the hub's bookkeeping: the next
+  // event leaves from a fresh task.
   events_.Publish(next.first, next.second, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
     later_(std::chrono::milliseconds(0), [this, alive] {

@@ -1,8 +1,9 @@
-// Events that must reach every stream in order and must not flood the streams' bounded queues:
-// a search's start, rows, progress, warnings and end. Each event is published once every stream
-// has written the one before it (or was dropped), so a stream holds at most one of them unsent
-// and a burst of thousands of warnings waits here instead of overrunning a reader's queue. An
-// event with nothing before it leaves at once. Runs on the server's thread only.
+// Events that must reach every stream in order and must not flood the streams: a search's start,
+// rows, progress, warnings and end. Each event is published once the fastest stream has written
+// the one before it (or no stream is left), so a burst of thousands of warnings waits here, once,
+// and leaves at the pace of the best reader; a stream that cannot keep up falls behind alone in
+// the hub until it is dropped there. An event with nothing before it leaves at once. Runs on the
+// server's thread only.
 #pragma once
 
 #include <chrono>
@@ -35,7 +36,7 @@ class EventQueue {
   EventHub& events_;
   RunLater later_;
   std::deque<std::pair<std::string, std::string>> waiting_;
-  bool inFlight_ = false;  // an event was published and some stream has yet to write it
+  bool inFlight_ = false;  // an event was published and no stream has written it yet
   // Tells a frame written after this queue is gone to do nothing.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

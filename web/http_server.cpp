@@ -102,14 +102,12 @@ class StreamConnection : public Connection {
 
   void Close() override { CloseNow(); }
 
-  bool Push(std::shared_ptr<const std::string> frame) override {
+  bool Notify(std::size_t behind) override {
     if (closed_) return false;
-    if (queuedBytes_ + frame->size() > server_.limits().streamQueueBytes) {
-      CloseNow();  // too far behind: dropped, so the queue never grows past its bound
+    if (behind > server_.limits().streamQueueBytes) {
+      CloseNow();  // too far behind: dropped, so what it has yet to write never passes its bound
       return false;
     }
-    queuedBytes_ += frame->size();
-    queue_.push_back(std::move(frame));
     if (!writing_) WriteNextFrame();
     return true;
   }
@@ -177,24 +175,29 @@ class StreamConnection : public Connection {
     streaming_ = true;
     hold_ = Self();  // nothing else owns a stream between its writes; CloseNow lets go
     Lowest().expires_never();
-    Push(std::make_shared<const std::string>(kEventStreamHeader));
-    Push(std::make_shared<const std::string>("retry: 2000\n\n"));
+    own_.push_back(std::make_shared<const std::string>(kEventStreamHeader));
+    own_.push_back(std::make_shared<const std::string>("retry: 2000\n\n"));
     server_.events().Subscribe(Self());
+    WriteNextFrame();
   }
 
+  // The stream's own head first, then the hub's frames from this stream's place in them, one
+  // write at a time.
   void WriteNextFrame() {
-    if (closed_ || queue_.empty()) {
-      writing_ = false;
-      return;
-    }
-    writing_ = true;
-    auto frame = queue_.front();
+    const bool shared = own_.empty();
+    auto frame = closed_ ? nullptr : shared ? server_.events().Next(*this) : own_.front();
+    writing_ = frame != nullptr;
+    if (!writing_) return;
     Lowest().expires_after(server_.limits().writeTimeout);
     asio::async_write(stream_, asio::buffer(*frame),
-                      [self = Self(), frame](beast::error_code ec, std::size_t) {
+                      [self = Self(), frame, shared](beast::error_code ec, std::size_t) {
                         if (ec) return self->CloseNow();
-                        self->queuedBytes_ -= frame->size();
-                        self->queue_.pop_front();
+                        if (self->closed_) return;
+                        if (shared) {
+                          self->server_.events().Written(*self);
+                        } else {
+                          self->own_.pop_front();
+                        }
                         self->WriteNextFrame();
                       });
   }
@@ -234,8 +237,8 @@ class StreamConnection : public Connection {
     if (closed_) return;
     closed_ = true;
     auto self = std::move(hold_);  // lives to the end of this call
-    queue_.clear();
-    queuedBytes_ = 0;
+    own_.clear();
+    if (streaming_) server_.events().Unsubscribe(*this);
     Lowest().close();
   }
 
@@ -249,8 +252,7 @@ class StreamConnection : public Connection {
   bool sent_ = false;
   bool closed_ = false;
   bool writing_ = false;
-  std::deque<std::shared_ptr<const std::string>> queue_;
-  std::size_t queuedBytes_ = 0;
+  std::deque<std::shared_ptr<const std::string>> own_;  // the stream's head, before any event
   std::array<char, 4096> drain_{};
   std::shared_ptr<StreamConnection> hold_;
 };

@@ -1,6 +1,7 @@
 // The HTTP(S) server on Boost.Beast: one io_context, one connection object per client, a timeout
 // on every read and write, body and header limits on the parser, a cap on connections (the one
-// idle longest gives way to a new one), and server-sent event streams with bounded queues.
+// idle longest gives way to a new one), and server-sent event streams that each write the hub's
+// shared frames at their own pace, dropped once further behind than their bound.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -22,10 +23,11 @@ class context;
 namespace nw::web {
 
 struct ServerLimits {
-  std::size_t bodyBytes = 1 << 20;         // larger bodies: 413
-  std::size_t headerBytes = 8 << 10;       // larger headers: 431
-  std::size_t connections = 512;           // open connections at most
-  std::size_t streamQueueBytes = 1 << 20;  // an event stream further behind than this is dropped
+  std::size_t bodyBytes = 1 << 20;    // larger bodies: 413
+  std::size_t headerBytes = 8 << 10;  // larger headers: 431
+  std::size_t connections = 512;      // open connections at most
+  std::size_t streamQueueBytes =
+      1 << 20;  // an event stream further behind (unwritten bytes) is dropped
   // A connection must deliver a whole request within this time of opening or of its last answer
   // (idle keep-alive and slow requests alike).
   std::chrono::milliseconds requestTimeout{10000};

@@ -69,7 +69,7 @@ class WebApp {
   ModuleService& service_;
   EventHub& events_;
   Watch& watch_;
-  EventQueue searchEvents_;  // a search's events, in order, paced by the streams' writes
+  EventQueue searchEvents_;  // a search's events, in order, paced by the fastest stream's writes
   RowEvents rowEvents_;
   BrowserSessions sessions_;
   LoginThrottle throttle_;

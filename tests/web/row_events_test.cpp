@@ -55,7 +55,7 @@ TEST(RowEventsTest, RowsLeaveInBatchesInTheirOrder) {
   for (const auto& c : cases) {
     web::EventHub hub;
     web::EventQueue queue(hub, nullptr);  // unpaced: this test is about the rows' batches
-    const auto stream = std::make_shared<RecordedEvents>();
+    const auto stream = std::make_shared<RecordedEvents>(&hub);
     hub.Subscribe(stream);
     std::vector<std::function<void()>> timers;
     RowEvents rows(queue, [&timers](std::chrono::milliseconds wait, std::function<void()> task) {
@@ -97,7 +97,7 @@ TEST(RowEventsTest, RowsLeaveInBatchesInTheirOrder) {
 TEST(RowEventsTest, ANewSearchCountsFromZero) {
   web::EventHub hub;
   web::EventQueue queue(hub, nullptr);
-  const auto stream = std::make_shared<RecordedEvents>();
+  const auto stream = std::make_shared<RecordedEvents>(&hub);
   hub.Subscribe(stream);
   RowEvents rows(queue, nullptr);  // no timer: every arrival leaves at once
   rows.Start();
