@@ -78,18 +78,14 @@ void EventHub::Written(const EventSink& sink) {
   Trim();
 }
 
-EventHub::Reader* EventHub::Find(const EventSink& sink) {
-  const auto it = std::find_if(readers_.begin(), readers_.end(),
-                               [&sink](const Reader& r) { return r.key == &sink; });
-  return it == readers_.end() ? nullptr : &*it;
-}
+EventHub::Reader* EventHub::Find(const EventSink& sink) { return FindIn(readers_, sink); }
 
 const EventHub::Reader* EventHub::Find(const EventSink& sink) const {
-  return const_cast<EventHub*>(this)->Find(sink);
+  return FindIn(readers_, sink);
 }
 
-// Lets go of the frames every stream has written. One some stream never wrote, because that
-// stream is gone, counts as written for whoever waits on it.
+// Lets go of the frames every stream left has written. A frame let go of before any stream wrote
+// it (its streams are gone) counts as written for whoever waits on it.
 void EventHub::Trim() {
   std::erase_if(readers_, [](const Reader& r) { return r.sink.expired(); });
   std::uint64_t slowest = firstSeq_ + log_.size();

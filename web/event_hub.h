@@ -67,6 +67,13 @@ class EventHub {
   void Send(std::shared_ptr<const std::string> frame, std::function<void()> written);
   Reader* Find(const EventSink& sink);
   const Reader* Find(const EventSink& sink) const;
+  template <class Readers>
+  static auto FindIn(Readers& readers, const EventSink& sink) -> decltype(&readers.front()) {
+    for (auto& r : readers) {
+      if (r.key == &sink) return &r;
+    }
+    return nullptr;
+  }
   void Trim();
 
   std::vector<Reader> readers_;
