@@ -1,11 +1,12 @@
 # What a mingw-w64 cross build needs that the Linux build finds installed: the header-only
 # libraries and GoogleTest. Included from the top-level CMakeLists.txt when building for Windows.
 
-# CLI11 and nlohmann-json are header-only, but /usr/include also holds glibc's headers, which
-# must never reach a Windows compile. A folder of links holds just those two.
+# CLI11, nlohmann-json and the parts of Boost the web server uses (Beast, Asio and System) are
+# header-only, but /usr/include also holds glibc's headers, which must never reach a Windows
+# compile. A folder of links holds just those three.
 set(NW_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${NW_HEADER_ONLY_DIR})
-foreach(entry CLI nlohmann)
+foreach(entry CLI nlohmann boost)
   if(EXISTS /usr/include/${entry})
     file(CREATE_LINK /usr/include/${entry} ${NW_HEADER_ONLY_DIR}/${entry} SYMBOLIC)
   endif()
@@ -14,17 +15,21 @@ endforeach()
 # Code that includes them without naming a target (as on Linux, where they sit in /usr/include)
 # finds them too.
 include_directories(SYSTEM ${NW_HEADER_ONLY_DIR})
-foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json)
+foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json Boost::headers)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${NW_HEADER_ONLY_DIR})
 endforeach()
 
 # find_package() resolves to targets this file defines: an empty config file per package.
-# Its version is the installed package's (Debian's version file), or any version when absent.
+# Its version is the installed package's (Debian's version file, the newest when there are
+# several), or any version when absent.
 function(nw_provide_package package)
   set(dir ${NW_HEADER_ONLY_DIR}/cmake/${package})
   file(WRITE ${dir}/${package}Config.cmake "# Targets defined by cmake/windows-cross.cmake.\n")
-  set(version_file /usr/share/cmake/${package}/${package}ConfigVersion.cmake)
+  file(GLOB version_file /usr/share/cmake/${package}/${package}ConfigVersion.cmake
+       /usr/lib/*/cmake/${package}-*/${package}ConfigVersion.cmake)
+  list(SORT version_file)
+  list(POP_BACK version_file version_file)
   if(EXISTS ${version_file})
     file(WRITE ${dir}/${package}ConfigVersion.cmake "include(${version_file})\n")
   else()
@@ -32,7 +37,7 @@ function(nw_provide_package package)
   endif()
   set(${package}_DIR ${dir} CACHE PATH "" FORCE)
 endfunction()
-foreach(package CLI11 nlohmann_json)
+foreach(package CLI11 nlohmann_json Boost)
   nw_provide_package(${package})
 endforeach()
 

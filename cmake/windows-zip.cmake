@@ -33,6 +33,9 @@ endfunction()
 
 # The desktop window joins the zip once this build makes a nodewright.exe, whatever its target.
 set(nw_zip_programs nodewright-cli nodewright-sim)
+if(TARGET nodewright-web)
+  list(APPEND nw_zip_programs nodewright-web)
+endif()
 nw_targets_building(nodewright ${PROJECT_SOURCE_DIR} nw_window_targets)
 list(APPEND nw_zip_programs ${nw_window_targets})
 set(nw_zip_files "")

@@ -35,8 +35,9 @@ build_arch() {  # x86_64 | i686
   configure_windows "$arch"
   cmake --build "$dir" -j "$JOBS"
   echo "test-windows: $arch build $(elapsed "$start") s"
-  for exe in cli/nodewright-cli sim/nodewright-sim src/win32/nodewright tests/unit/nw_unit_tests \
-    tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
+  for exe in cli/nodewright-cli sim/nodewright-sim src/win32/nodewright web/nodewright-web \
+    tests/unit/nw_unit_tests tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests \
+    tests/web/nw_web_unit_tests tests/web/nw_web_app_tests; do
     "$arch-w64-mingw32-objdump" -f "$dir/$exe.exe" | grep -q "file format $format" ||
       fail "$dir/$exe.exe is no $arch Windows program"
   done
@@ -54,8 +55,9 @@ if [ "$mode" != --run-only ]; then
   fi
 fi
 [ "$mode" = --build-only ] && exit 0
-for exe in cli/nodewright-cli src/win32/nodewright tests/unit/nw_unit_tests \
-  tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests; do
+for exe in cli/nodewright-cli src/win32/nodewright web/nodewright-web tests/unit/nw_unit_tests \
+  tests/windows/nw_windows_tests tests/windows/window/nw_win32_tests tests/web/nw_web_unit_tests \
+  tests/web/nw_web_app_tests; do
   [ -f "$WIN64/$exe.exe" ] || fail "$WIN64/$exe.exe is missing: build first (--build-only)"
 done
 
@@ -157,7 +159,7 @@ stop_simulator() {
 start_simulator "$tmp/sim.err" --modules 3 --port 0
 
 for tests in tests/unit/nw_unit_tests tests/windows/nw_windows_tests \
-  tests/windows/window/nw_win32_tests; do
+  tests/windows/window/nw_win32_tests tests/web/nw_web_unit_tests tests/web/nw_web_app_tests; do
   start=$(date +%s)
   in_ns env NW_TEST_SIM_PORT="$sim_port" "$WINE" "$WIN64/$tests.exe" --gtest_brief=1 2>&1 |
     tr -d '\r' | tee "$tmp/out.txt"
@@ -242,4 +244,12 @@ expect_line "操作状态:设备搜索完成!"
 cli_env=()
 
 echo "test-windows: nodewright-cli against nodewright-sim under Wine $(elapsed "$start") s"
+
+# The web server as a Windows program: loopback only (no TLS in this build), its state in the
+# prefix's %LOCALAPPDATA%, the page and the API fetched from Linux (Wine's sockets are the
+# namespace's), a search against the simulator with the events it streams.
+start=$(date +%s)
+. scripts/lib/wine_web.sh
+check_web
+echo "test-windows: nodewright-web against nodewright-sim under Wine $(elapsed "$start") s"
 echo "test-windows: all passed"

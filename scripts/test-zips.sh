@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zips `make windows` writes: dist/nodewright-<version>-win64.zip and -win32.zip.
-# Each unpacks into one folder holding exactly the programs of its build (nodewright.exe too
-# once the build makes it), stripped and with their version resource, the README and the
+# Each unpacks into one folder holding exactly the programs of its build (nodewright.exe and
+# nodewright-web.exe too once the build makes them), stripped and with their version resource, the README and the
 # licence texts with Windows line ends. The 64-bit programs inside run under Wine: --version,
 # --help-all, and bad usage, which sends nothing. The 32-bit ones are checked, not run.
 # Uses build-win64 and build-win32 (test-windows.sh, before this gate, builds them).
@@ -38,9 +38,10 @@ check_zip() {  # build dir, win64|win32, objdump, expected PE format
   [ "$(ls "$tmp/$arch")" = "$name" ] || fail "$zip does not unpack into one folder $name"
 
   local programs=(nodewright-cli.exe nodewright-sim.exe)
-  if [ -n "$(find "$build" -name nodewright.exe -not -path '*/zip/*')" ]; then
-    programs+=(nodewright.exe)
-  fi
+  local exe
+  for exe in nodewright.exe nodewright-web.exe; do
+    if [ -n "$(find "$build" -name "$exe" -not -path '*/zip/*')" ]; then programs+=("$exe"); fi
+  done
   local expected actual
   expected=$(printf '%s\n' "${programs[@]}" README.txt LICENSE.txt licences/GPL-3.txt \
     licences/THIRD-PARTY-NOTICES.txt licences/gcc-runtime-libraries.txt \
@@ -90,5 +91,9 @@ run 0 nodewright-cli.exe --help-all
 grep -q '^Arguments of set:' <<<"$out" || fail "nodewright-cli.exe --help-all: $out"
 run 2 nodewright-cli.exe get not-a-mac
 grep -q 'MAC "not-a-mac"' <<<"$out" || fail "nodewright-cli.exe with a bad MAC: $out"
+run 0 nodewright-web.exe --version
+[ "$out" = "nodewright-web $version" ] || fail "nodewright-web.exe --version printed \"$out\""
+run 2 nodewright-web.exe --listen 0.0.0.0:8080
+grep -q 'not loopback' <<<"$out" || fail "nodewright-web.exe beyond loopback: $out"
 echo "test-zips: the 64-bit programs from the zip run under Wine"
 echo "test-zips: all passed"

@@ -1,10 +1,5 @@
 #include "audit_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <sstream>
 
@@ -39,25 +34,6 @@ AuditEntry FromJson(const nlohmann::json& j) {
   e.outcome = j.value("outcome", "");
   e.undoes = j.value("undoes", std::uint64_t{0});
   return e;
-}
-
-bool AppendLine(const std::string& path, const std::string& line, std::string& why) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == line.size() && fdatasync(fd) == 0;
-  if (!ok) why = path + ": " + std::strerror(errno);
-  close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -99,7 +75,7 @@ std::optional<AuditEntry> AuditLog::Append(AuditEntry entry, std::string& why) {
   entry.time = UtcNow();
   const std::string line =
       ToJson(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (!AppendLine(path_, line, why)) return std::nullopt;
+  if (!AppendStateLine(path_, line, why)) return std::nullopt;
   ++nextId_;
   entries_.push_back(entry);
   return entry;

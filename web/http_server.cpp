@@ -1,19 +1,21 @@
 #include "http_server.h"
 
 #include <array>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <deque>
 #include <optional>
+
+#if NW_WEB_TLS
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/ssl.hpp>
+#endif
 
 namespace nw::web {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 // What the server needs of a connection, whatever its stream.
@@ -84,27 +86,28 @@ class StreamConnection : public Connection {
       : server_(server), stream_(std::move(stream)), peer_(std::move(peer)) {}
 
   void Start() {
+#if NW_WEB_TLS
     if constexpr (kTls) {
       Lowest().expires_after(server_.limits().requestTimeout);
-      stream_.async_handshake(ssl::stream_base::server, [self = Self()](beast::error_code ec) {
-        if (ec) return self->CloseNow();
-        self->ReadRequest();
-      });
-    } else {
-      ReadRequest();
+      stream_.async_handshake(asio::ssl::stream_base::server,
+                              [self = Self()](beast::error_code ec) {
+                                if (ec) return self->CloseNow();
+                                self->ReadRequest();
+                              });
+      return;
     }
+#endif
+    ReadRequest();
   }
 
   void Close() override { CloseNow(); }
 
-  bool Push(std::shared_ptr<const std::string> frame) override {
+  bool Notify(std::size_t behind) override {
     if (closed_) return false;
-    if (queuedBytes_ + frame->size() > server_.limits().streamQueueBytes) {
-      CloseNow();  // too far behind: dropped, so the queue never grows past its bound
+    if (behind > server_.limits().streamQueueBytes) {
+      CloseNow();  // too far behind: dropped, so what it has yet to write never passes its bound
       return false;
     }
-    queuedBytes_ += frame->size();
-    queue_.push_back(std::move(frame));
     if (!writing_) WriteNextFrame();
     return true;
   }
@@ -172,24 +175,29 @@ class StreamConnection : public Connection {
     streaming_ = true;
     hold_ = Self();  // nothing else owns a stream between its writes; CloseNow lets go
     Lowest().expires_never();
-    Push(std::make_shared<const std::string>(kEventStreamHeader));
-    Push(std::make_shared<const std::string>("retry: 2000\n\n"));
+    own_.push_back(std::make_shared<const std::string>(kEventStreamHeader));
+    own_.push_back(std::make_shared<const std::string>("retry: 2000\n\n"));
     server_.events().Subscribe(Self());
+    WriteNextFrame();
   }
 
+  // The stream's own head first, then the hub's frames from this stream's place in them, one
+  // write at a time.
   void WriteNextFrame() {
-    if (closed_ || queue_.empty()) {
-      writing_ = false;
-      return;
-    }
-    writing_ = true;
-    auto frame = queue_.front();
+    const bool shared = own_.empty();
+    auto frame = closed_ ? nullptr : shared ? server_.events().Next(*this) : own_.front();
+    writing_ = frame != nullptr;
+    if (!writing_) return;
     Lowest().expires_after(server_.limits().writeTimeout);
     asio::async_write(stream_, asio::buffer(*frame),
-                      [self = Self(), frame](beast::error_code ec, std::size_t) {
+                      [self = Self(), frame, shared](beast::error_code ec, std::size_t) {
                         if (ec) return self->CloseNow();
-                        self->queuedBytes_ -= frame->size();
-                        self->queue_.pop_front();
+                        if (self->closed_) return;
+                        if (shared) {
+                          self->server_.events().Written(*self);
+                        } else {
+                          self->own_.pop_front();
+                        }
                         self->WriteNextFrame();
                       });
   }
@@ -198,8 +206,7 @@ class StreamConnection : public Connection {
   void Finish() {
     if (closed_) return;
     if constexpr (kTls) {
-      Lowest().expires_after(std::chrono::seconds(2));
-      stream_.async_shutdown([self = Self()](beast::error_code) { self->CloseNow(); });
+      ShutDownTls();
     } else {
       // Lingering close: what the client still sends (the rest of a refused body) is read and
       // dropped for a moment, so the kernel does not reset the connection before the answer
@@ -209,6 +216,13 @@ class StreamConnection : public Connection {
       Lowest().expires_after(std::chrono::seconds(1));
       Drain();
     }
+  }
+
+  void ShutDownTls() {
+#if NW_WEB_TLS
+    Lowest().expires_after(std::chrono::seconds(2));
+    stream_.async_shutdown([self = Self()](beast::error_code) { self->CloseNow(); });
+#endif
   }
 
   void Drain() {
@@ -223,8 +237,8 @@ class StreamConnection : public Connection {
     if (closed_) return;
     closed_ = true;
     auto self = std::move(hold_);  // lives to the end of this call
-    queue_.clear();
-    queuedBytes_ = 0;
+    own_.clear();
+    if (streaming_) server_.events().Unsubscribe(*this);
     Lowest().close();
   }
 
@@ -238,8 +252,7 @@ class StreamConnection : public Connection {
   bool sent_ = false;
   bool closed_ = false;
   bool writing_ = false;
-  std::deque<std::shared_ptr<const std::string>> queue_;
-  std::size_t queuedBytes_ = 0;
+  std::deque<std::shared_ptr<const std::string>> own_;  // the stream's head, before any event
   std::array<char, 4096> drain_{};
   std::shared_ptr<StreamConnection> hold_;
 };
@@ -247,7 +260,7 @@ class StreamConnection : public Connection {
 }  // namespace
 
 HttpServer::HttpServer(asio::io_context& io, ServerLimits limits, Dispatcher dispatch,
-                       EventHub& events, ssl::context* tls)
+                       EventHub& events, asio::ssl::context* tls)
     : limits_(limits), dispatch_(std::move(dispatch)), events_(events), tls_(tls), acceptor_(io) {}
 
 HttpServer::~HttpServer() = default;
@@ -299,18 +312,20 @@ void HttpServer::Admit(tcp::socket socket) {
   const auto remote = socket.remote_endpoint(ec);
   const std::string peer = ec ? "" : remote.address().to_string();
   socket.set_option(tcp::no_delay(true), ec);
+#if NW_WEB_TLS
   if (tls_ != nullptr) {
     using Tls = beast::ssl_stream<beast::tcp_stream>;
     auto c = std::make_shared<StreamConnection<Tls>>(
         *this, Tls(beast::tcp_stream(std::move(socket)), *tls_), peer);
     connections_.push_back(c);
     c->Start();
-  } else {
-    auto c = std::make_shared<StreamConnection<beast::tcp_stream>>(
-        *this, beast::tcp_stream(std::move(socket)), peer);
-    connections_.push_back(c);
-    c->Start();
+    return;
   }
+#endif
+  auto c = std::make_shared<StreamConnection<beast::tcp_stream>>(
+      *this, beast::tcp_stream(std::move(socket)), peer);
+  connections_.push_back(c);
+  c->Start();
 }
 
 void HttpServer::Stop() {

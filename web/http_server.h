@@ -1,11 +1,11 @@
 // The HTTP(S) server on Boost.Beast: one io_context, one connection object per client, a timeout
 // on every read and write, body and header limits on the parser, a cap on connections (the one
-// idle longest gives way to a new one), and server-sent event streams with bounded queues.
+// idle longest gives way to a new one), and server-sent event streams that each write the hub's
+// shared frames at their own pace, dropped once further behind than their bound.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -15,13 +15,19 @@
 #include "event_hub.h"
 #include "http_types.h"
 
+// Only named here: builds without TLS (NW_WEB_TLS 0) have no OpenSSL, which its header needs.
+namespace boost::asio::ssl {
+class context;
+}  // namespace boost::asio::ssl
+
 namespace nw::web {
 
 struct ServerLimits {
-  std::size_t bodyBytes = 1 << 20;         // larger bodies: 413
-  std::size_t headerBytes = 8 << 10;       // larger headers: 431
-  std::size_t connections = 512;           // open connections at most
-  std::size_t streamQueueBytes = 1 << 20;  // an event stream further behind than this is dropped
+  std::size_t bodyBytes = 1 << 20;    // larger bodies: 413
+  std::size_t headerBytes = 8 << 10;  // larger headers: 431
+  std::size_t connections = 512;      // open connections at most
+  std::size_t streamQueueBytes =
+      1 << 20;  // an event stream further behind (unwritten bytes) is dropped
   // A connection must deliver a whole request within this time of opening or of its last answer
   // (idle keep-alive and slow requests alike).
   std::chrono::milliseconds requestTimeout{10000};

@@ -1,6 +1,8 @@
 // nodewright-web: the page and the JSON API on a gateway on the modules' segment; and the token
 // commands (`token add|list|remove`) that run offline.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -12,12 +14,16 @@
 
 namespace {
 
+// Many event streams and keep-alive connections at once need more descriptors than the usual soft
+// limit. Windows has no such limit on sockets.
 void RaiseDescriptorLimit() {
+#ifndef _WIN32
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+#endif
 }
 
 int Run(int argc, char** argv) {

@@ -33,16 +33,6 @@ Json SearchDocument(const SearchReport& report, CodePage page, Language language
 
 }  // namespace
 
-void WebApp::PublishWarnings(const Json& warnings) {
-  for (std::size_t at = 0; at < warnings.size(); at += RowEvents::kMaxRows) {
-    Json chunk = Json::array();
-    for (std::size_t i = at; i < warnings.size() && i < at + RowEvents::kMaxRows; ++i) {
-      chunk.push_back(warnings[i]);
-    }
-    events_.Publish("warnings", JsonLine(chunk));
-  }
-}
-
 void WebApp::AddModuleRoutes() {
   Add("POST", "/api/v1/search", Needs::kViewer,
       [this](const Request&, const Caller&, const Reply& reply) {
@@ -60,18 +50,20 @@ void WebApp::AddModuleRoutes() {
             },
             [this, page, reply](const SearchReport& report) {
               if (IsBusy(report.ending)) return reply(Busy());
-              rowEvents_.Flush();
               Json warnings = Json::array();
               const Json document = SearchDocument(report, page, service_.language(), warnings);
-              PublishWarnings(warnings);
-              events_.Publish("end", JsonLine(Json{{"operation", "search"},
-                                                   {"outcome", document["outcome"]},
-                                                   {"found", report.modules.size()}}));
+              std::vector<std::string> warningLines;
+              warningLines.reserve(warnings.size());
+              for (const Json& w : warnings) warningLines.push_back(JsonLine(w));
+              rowEvents_.AddWarnings(warningLines);
+              searchEvents_.Publish("end", JsonLine(Json{{"operation", "search"},
+                                                         {"outcome", document["outcome"]},
+                                                         {"found", report.modules.size()}}));
               reply(JsonOf(200, document));
             });
         if (!started) return reply(Busy());
         rowEvents_.Start();
-        events_.Publish("start", JsonLine(Json{{"operation", "search"}}));
+        searchEvents_.Publish("start", JsonLine(Json{{"operation", "search"}}));
       });
 
   Add("GET", "/api/v1/events", Needs::kViewer,

@@ -2,7 +2,7 @@
 
 namespace nw::web {
 
-RowEvents::RowEvents(EventHub& events, RunLater later)
+RowEvents::RowEvents(EventQueue& events, RunLater later)
     : events_(events), later_(std::move(later)) {}
 
 void RowEvents::Start() {
@@ -34,6 +34,18 @@ void RowEvents::Flush() {
   waiting_.clear();
   waitingRows_ = 0;
   events_.Publish("progress", R"({"operation":"search","found":)" + std::to_string(sent_) + "}");
+}
+
+void RowEvents::AddWarnings(const std::vector<std::string>& warnings) {
+  Flush();
+  for (std::size_t at = 0; at < warnings.size(); at += kMaxRows) {
+    std::string chunk = "[";
+    for (std::size_t i = at; i < warnings.size() && i < at + kMaxRows; ++i) {
+      if (i > at) chunk += ',';
+      chunk += warnings[i];
+    }
+    events_.Publish("warnings", chunk + "]");
+  }
 }
 
 }  // namespace nw::web

@@ -1,11 +1,8 @@
 #include "secrets.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <stdexcept>
 #include <vector>
+
+#include "crypto.h"
 
 namespace nw::web {
 namespace {
@@ -25,28 +22,18 @@ std::string Hex(const unsigned char* data, std::size_t size) {
 
 std::string RandomHex(std::size_t bytes) {
   std::vector<unsigned char> data(bytes);
-  if (RAND_bytes(data.data(), static_cast<int>(data.size())) != 1) {
-    throw std::runtime_error("no random bytes from OpenSSL");
-  }
+  RandomBytes(data.data(), data.size());
   return Hex(data.data(), data.size());
 }
 
 std::string SaltedHash(std::string_view saltHex, std::string_view secret) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
-                  EVP_DigestUpdate(ctx, saltHex.data(), saltHex.size()) == 1 &&
-                  EVP_DigestUpdate(ctx, secret.data(), secret.size()) == 1 &&
-                  EVP_DigestFinal_ex(ctx, digest, &size) == 1;
-  EVP_MD_CTX_free(ctx);
-  if (!ok) throw std::runtime_error("SHA-256 failed in OpenSSL");
-  return Hex(digest, size);
+  const Sha256Digest digest = Sha256({saltHex, secret});
+  return Hex(digest.data(), digest.size());
 }
 
 bool SameSecret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return SameBytes(a.data(), b.data(), a.size());
 }
 
 }  // namespace nw::web

@@ -1,4 +1,4 @@
-// Random secrets and their salted hashes (OpenSSL): tokens, session ids, CSRF tokens.
+// Random secrets and their salted hashes (crypto.h): tokens, session ids, CSRF tokens.
 #pragma once
 
 #include <string>

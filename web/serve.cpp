@@ -16,9 +16,12 @@
 #include "report/value_text.h"
 #include "state_files.h"
 #include "text/system_locale.h"
-#include "tls_setup.h"
 #include "watch.h"
 #include "web_app.h"
+
+#if NW_WEB_TLS
+#include "tls_setup.h"
+#endif
 
 namespace nw::web {
 namespace {
@@ -27,6 +30,7 @@ namespace asio = boost::asio;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr bool kHasTls = NW_WEB_TLS != 0;
 
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "nodewright-web: %s\n", why.c_str());
@@ -40,6 +44,26 @@ void Log(const std::string& line) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
   std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+}
+
+bool TlsWanted(const ServeOptions& o) {
+  return o.tlsSelfSigned || !o.tlsCert.empty() || !o.tlsKey.empty();
+}
+
+// What a build without TLS cannot do (asking for TLS, listening beyond loopback); empty in a
+// build with TLS or when nothing of that was asked.
+std::string WithoutTls(const ServeOptions& o, const ListenAddress& listen) {
+  if (kHasTls) return "";
+  if (TlsWanted(o)) {
+    return "--tls-cert, --tls-key and --tls-self-signed: this build has no TLS and serves on "
+           "loopback only";
+  }
+  if (!listen.loopback) {
+    return "listening on " + o.listen +
+           " (not loopback) needs TLS, which this build does not have: listen on 127.0.0.1 or "
+           "[::1]";
+  }
+  return "";
 }
 
 struct Checked {
@@ -78,6 +102,10 @@ std::optional<Checked> Check(const ServeOptions& o) {
     return std::nullopt;
   }
   c.listen = *listen;
+  if (const std::string why = WithoutTls(o, c.listen); !why.empty()) {
+    Refuse(why);
+    return std::nullopt;
+  }
   if (o.tlsCert.empty() != o.tlsKey.empty()) {
     Refuse("--tls-cert and --tls-key go together");
     return std::nullopt;
@@ -111,6 +139,7 @@ AccessPolicy PolicyFor(const ServeOptions& o, const ListenAddress& listen, unsig
   return policy;
 }
 
+#if NW_WEB_TLS
 std::unique_ptr<asio::ssl::context> Tls(const ServeOptions& o, const Checked& c, std::string& why) {
   std::string cert = o.tlsCert, key = o.tlsKey;
   if (o.tlsSelfSigned && !EnsureSelfSigned(c.stateDir, c.listen.address, cert, key, why)) {
@@ -118,6 +147,7 @@ std::unique_ptr<asio::ssl::context> Tls(const ServeOptions& o, const Checked& c,
   }
   return MakeTlsContext(cert, key, why);
 }
+#endif
 
 }  // namespace
 
@@ -152,7 +182,7 @@ int Serve(const ServeOptions& o) {
   if (!EnsureStateDir(c.stateDir, why)) return Refuse(why);
   TokenStore tokens(c.stateDir);
   if (!tokens.Load(why)) return Refuse(why);
-  const bool tlsWanted = o.tlsSelfSigned || !o.tlsCert.empty();
+  const bool tlsWanted = TlsWanted(o);
   if (!c.listen.loopback && (!tlsWanted || tokens.empty())) {
     return Refuse("listening on " + o.listen +
                   " (not loopback) needs TLS (--tls-cert/--tls-key or --tls-self-signed) and a "
@@ -160,8 +190,13 @@ int Serve(const ServeOptions& o) {
   }
   AuditLog audit(c.stateDir);
   if (!audit.Load(why)) Log(why);
-  std::unique_ptr<asio::ssl::context> tls;
-  if (tlsWanted && !(tls = Tls(o, c, why))) return Refuse(why);
+#if NW_WEB_TLS
+  std::unique_ptr<asio::ssl::context> tlsContext;
+  if (tlsWanted && !(tlsContext = Tls(o, c, why))) return Refuse(why);
+  asio::ssl::context* const tls = tlsContext.get();
+#else
+  asio::ssl::context* const tls = nullptr;
+#endif
   asio::io_context io;
   ModuleService service([&io](std::function<void()> task) { asio::post(io, std::move(task)); },
                         c.service);
@@ -178,7 +213,7 @@ int Serve(const ServeOptions& o) {
       [&app](const Request& r, std::function<void(Response)> reply) {
         app->Dispatch(r, std::move(reply));
       },
-      events, tls.get());
+      events, tls);
   boost::system::error_code ec;
   const auto address = asio::ip::make_address(c.listen.address, ec);
   if (ec || !server.Listen({address, static_cast<unsigned short>(c.listen.port)}, why)) {
@@ -225,7 +260,9 @@ int Serve(const ServeOptions& o) {
     service.Shutdown();
     io.stop();
   });
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   io.run();
   return 0;
 }

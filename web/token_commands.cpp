@@ -31,8 +31,10 @@ void AddTokenCommands(CLI::App& app, TokenCommands& c, std::string& stateDir) {
   }
 }
 
-std::optional<int> RunTokenCommand(const TokenCommands& c, const std::string& stateDir) {
+std::optional<int> RunTokenCommand(const TokenCommands& c, const std::string& stateDirOption) {
   if (c.token == nullptr || !c.token->parsed()) return std::nullopt;
+  // The folder the server reads when started without --state-dir.
+  const std::string stateDir = stateDirOption.empty() ? DefaultStateDir() : stateDirOption;
   std::string why;
   if (!EnsureStateDir(stateDir, why)) return Fail(why);
   TokenStore store(stateDir);

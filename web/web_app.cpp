@@ -42,7 +42,8 @@ WebApp::WebApp(AppConfig config, TokenStore& tokens, AuditLog& audit, ModuleServ
       service_(service),
       events_(events),
       watch_(watch),
-      rowEvents_(events, config_.later) {
+      searchEvents_(events, config_.later),
+      rowEvents_(searchEvents_, config_.later) {
   AddLoginRoutes();
   AddModuleRoutes();
   AddPlanRoutes();

@@ -11,6 +11,7 @@
 #include "audit_log.h"
 #include "browser_sessions.h"
 #include "event_hub.h"
+#include "event_queue.h"
 #include "login_throttle.h"
 #include "module_service.h"
 #include "routes.h"
@@ -61,8 +62,6 @@ class WebApp {
   void ResetModule(const Request& r, const Caller& c, const Reply& reply);
   void ApplyPlanBody(const Request& r, const Caller& c, const Reply& reply);
   void UndoEntry(const Request& r, const Caller& c, const Reply& reply);
-  // A search's warnings as "warnings" events of up to RowEvents::kMaxRows each.
-  void PublishWarnings(const nlohmann::ordered_json& warnings);
 
   AppConfig config_;
   TokenStore& tokens_;
@@ -70,6 +69,7 @@ class WebApp {
   ModuleService& service_;
   EventHub& events_;
   Watch& watch_;
+  EventQueue searchEvents_;  // a search's events, in order, paced by the fastest stream's writes
   RowEvents rowEvents_;
   BrowserSessions sessions_;
   LoginThrottle throttle_;

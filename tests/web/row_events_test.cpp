@@ -54,10 +54,11 @@ TEST(RowEventsTest, RowsLeaveInBatchesInTheirOrder) {
   };
   for (const auto& c : cases) {
     web::EventHub hub;
-    const auto stream = std::make_shared<RecordedEvents>();
+    web::EventQueue queue(hub, nullptr);  // unpaced: this test is about the rows' batches
+    const auto stream = std::make_shared<RecordedEvents>(&hub);
     hub.Subscribe(stream);
     std::vector<std::function<void()>> timers;
-    RowEvents rows(hub, [&timers](std::chrono::milliseconds wait, std::function<void()> task) {
+    RowEvents rows(queue, [&timers](std::chrono::milliseconds wait, std::function<void()> task) {
       EXPECT_EQ(wait, RowEvents::kMaxWait);
       timers.push_back(std::move(task));
     });
@@ -95,9 +96,10 @@ TEST(RowEventsTest, RowsLeaveInBatchesInTheirOrder) {
 
 TEST(RowEventsTest, ANewSearchCountsFromZero) {
   web::EventHub hub;
-  const auto stream = std::make_shared<RecordedEvents>();
+  web::EventQueue queue(hub, nullptr);
+  const auto stream = std::make_shared<RecordedEvents>(&hub);
   hub.Subscribe(stream);
-  RowEvents rows(hub, nullptr);  // no timer: every arrival leaves at once
+  RowEvents rows(queue, nullptr);  // no timer: every arrival leaves at once
   rows.Start();
   rows.Add(Rows(0, 3));
   rows.Start();

@@ -93,7 +93,7 @@ TEST(WatchRoundTest, RoundsSayWhatAppearedWentAwayAndChanged) {
   std::string why;
   ASSERT_TRUE(service.ChooseAdapter(why)) << why;
   web::EventHub hub;
-  const auto stream = std::make_shared<RecordedEvents>();
+  const auto stream = std::make_shared<RecordedEvents>(&hub);
   hub.Subscribe(stream);
   web::Watch watch(service, hub, 1ms);
 

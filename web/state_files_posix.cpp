@@ -68,6 +68,25 @@ bool WriteStateFile(const std::string& path, const std::string& text, std::strin
   return true;
 }
 
+bool AppendStateLine(const std::string& path, const std::string& line, std::string& why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == line.size() && fdatasync(fd) == 0;
+  if (!ok) why = path + ": " + std::strerror(errno);
+  close(fd);
+  return ok;
+}
+
 std::string DefaultStateDir() {
   if (geteuid() == 0) return "/var/lib/nodewright-web";
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
