@@ -110,9 +110,9 @@ class EntryReader {
     if (text.empty()) return;
     entry_.block = ParseBlockHex(text);
     if (!entry_.block) {
-      Error(std::string(kBlockKey) + " " + Quoted(text) +
-            ": not " + std::to_string(2 * kParamsSize) + " hex digits (the " +
-            std::to_string(kParamsSize) + " bytes a backup read)");
+      Error(std::string(kBlockKey) + " " + Quoted(text) + ": not " +
+            std::to_string(2 * kParamsSize) + " hex digits (the " + std::to_string(kParamsSize) +
+            " bytes a backup read)");
     }
   }
 
