@@ -21,8 +21,8 @@ std::optional<MacAddress> ReadMac(const std::string& text) {
 
 // A subcommand on the module a MAC names.
 Subcommand OnOneModule(const char* name, const char* summary,
-                       std::function<int(const GlobalOptions&, const MacAddress&)> run,
-                       std::function<void(CLI::App&)> more = {}) {
+                       const std::function<int(const GlobalOptions&, const MacAddress&)>& run,
+                       const std::function<void(CLI::App&)>& more = {}) {
   auto mac = std::make_shared<std::string>();
   return {name, summary,
           [mac, more](CLI::App& app) {

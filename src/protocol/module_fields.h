@@ -82,7 +82,7 @@ using FieldValue = typename FieldValueOf<K>::type;
 // One module configuration, every field given (as the Parameter form holds it).
 struct ModuleParams {
 #define NW_FIELD_MEMBER(e, member, key, iniKey, iniDefault, at, size, kind) \
-  FieldValue<FieldKind::kind> member{};
+  FieldValue<FieldKind::kind> member{}; /* NOLINT(bugprone-macro-parentheses): a name */
   NW_MODULE_FIELDS(NW_FIELD_MEMBER)
 #undef NW_FIELD_MEMBER
   bool operator==(const ModuleParams&) const = default;
@@ -92,7 +92,7 @@ struct ModuleParams {
 // holds, whatever they are (a mode byte outside 0-3, name bytes the code page cannot show).
 struct ConfigChanges {
 #define NW_FIELD_CHANGE(e, member, key, iniKey, iniDefault, at, size, kind) \
-  std::optional<FieldValue<FieldKind::kind>> member{};
+  std::optional<FieldValue<FieldKind::kind>> member{}; /* NOLINT(bugprone-macro-parentheses) */
   NW_MODULE_FIELDS(NW_FIELD_CHANGE)
 #undef NW_FIELD_CHANGE
   bool operator==(const ConfigChanges&) const = default;
