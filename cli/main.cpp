@@ -1,9 +1,7 @@
 // nodewright-cli: search, read, write and reset modules from a terminal.
 #include <CLI/CLI.hpp>
-#include <array>
 #include <cstdio>
 #include <exception>
-#include <type_traits>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,7 +15,6 @@
 #include "protocol/defaults.h"
 #include "protocol/socket_layer.h"
 #include "report/value_text.h"
-#include "report/visible_text.h"
 #include "subcommand.h"
 #include "text/system_locale.h"
 #include "text/text_catalogue.h"

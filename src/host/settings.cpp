@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <type_traits>
 #include <utility>
