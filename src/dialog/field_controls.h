@@ -1,9 +1,11 @@
-// The Parameter form's controls: each field's box and label, in the order the dialog exchanges
-// them with its members (the ports, the work mode, the name; then the address boxes, which hold
-// their own values).
+// The Parameter form's controls: each field's box and label, numbered by the field's place in
+// the field table, and listed in the order the dialog exchanges them with its members: the
+// fields the members hold (the ports, the work mode, the name) from the last to the first, then
+// the address boxes, which hold their own values, from the first to the last.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "protocol/module_fields.h"
 #include "resource_ids.h"
@@ -16,17 +18,36 @@ struct FieldControl {
   int label;
 };
 
-inline constexpr std::array<FieldControl, kFieldCount> kFieldControls = {{
-    {ModuleField::kTargetPort, IDC_TARGET_PORT, IDC_TARGET_PORT_LABEL},
-    {ModuleField::kPort, IDC_MODULE_PORT, IDC_MODULE_PORT_LABEL},
-    {ModuleField::kMode, IDC_WORK_MODE, IDC_WORK_MODE_LABEL},
-    {ModuleField::kName, IDC_MODULE_NAME, IDC_MODULE_NAME_LABEL},
-    {ModuleField::kIp, IDC_MODULE_IP, IDC_MODULE_IP_LABEL},
-    {ModuleField::kMask, IDC_SUBNET_MASK, IDC_SUBNET_MASK_LABEL},
-    {ModuleField::kGateway, IDC_GATEWAY, IDC_GATEWAY_LABEL},
-    {ModuleField::kTargetIp, IDC_TARGET_IP, IDC_TARGET_IP_LABEL},
-}};
+constexpr FieldControl ControlOf(ModuleField field) {
+  const int place = static_cast<int>(field);
+  return {field, NW_FIELD_BOX(place), NW_FIELD_LABEL(place)};
+}
+
+constexpr std::array<FieldControl, kFieldCount> ExchangeOrder() {
+  std::array<FieldControl, kFieldCount> order{};
+  std::size_t next = 0;
+  for (std::size_t i = kFieldCount; i-- > 0;) {
+    if (kModuleFields[i].kind != FieldKind::kIpv4)
+      order[next++] = ControlOf(kModuleFields[i].field);
+  }
+  for (const FieldSpec& spec : kModuleFields) {
+    if (spec.kind == FieldKind::kIpv4) order[next++] = ControlOf(spec.field);
+  }
+  return order;
+}
+
+inline constexpr std::array<FieldControl, kFieldCount> kFieldControls = ExchangeOrder();
 
 constexpr FieldKind KindOf(const FieldControl& control) { return SpecOf(control.field).kind; }
+
+// The names the code and the templates use stand for the right fields.
+static_assert(ControlOf(ModuleField::kName).box == IDC_MODULE_NAME &&
+              ControlOf(ModuleField::kMode).box == IDC_WORK_MODE &&
+              ControlOf(ModuleField::kIp).box == IDC_MODULE_IP &&
+              ControlOf(ModuleField::kMask).box == IDC_SUBNET_MASK &&
+              ControlOf(ModuleField::kGateway).box == IDC_GATEWAY &&
+              ControlOf(ModuleField::kPort).box == IDC_MODULE_PORT &&
+              ControlOf(ModuleField::kTargetIp).box == IDC_TARGET_IP &&
+              ControlOf(ModuleField::kTargetPort).box == IDC_TARGET_PORT);
 
 }  // namespace nw

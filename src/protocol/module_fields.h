@@ -2,8 +2,8 @@
 // enumerator, its member in ModuleParams and ConfigChanges, its key in plans, JSON, CSV and the
 // output, its key in the settings file and the default a missing key reads as, where it lies in
 // the 42-byte parameter block and what kind of value it holds. The codec, the changes, the plan
-// readers and writers, the JSON, the command line's options and lines, the settings file and the
-// form all follow this table; a field's label is the text catalogue's (FieldLabel).
+// readers and writers, the JSON, the command line's options and lines, the settings file, the
+// form and the labels all follow this table.
 #pragma once
 
 #include <array>
@@ -14,16 +14,21 @@
 #include <string_view>
 #include <type_traits>
 
-// X(enumerator, member, key, settings key, settings default, offset, size, kind)
-#define NW_MODULE_FIELDS(X)                                                   \
-  X(kName, name, "name", "module_name", "NET MODULE", 0, 21, kText)           \
-  X(kMode, mode, "mode", "work_type", "0", 21, 1, kWorkMode)                  \
-  X(kIp, ip, "ip", "module_ip", "192.168.1.1", 22, 4, kIpv4)                  \
-  X(kMask, mask, "mask", "mask", "255.255.255.0", 26, 4, kIpv4)               \
-  X(kGateway, gateway, "gateway", "getway", "192.168.1.2", 30, 4, kIpv4)      \
-  X(kPort, port, "port", "module_port", "1124", 34, 2, kPort)                 \
-  X(kTargetIp, targetIp, "target_ip", "dest_ip", "192.168.1.3", 36, 4, kIpv4) \
-  X(kTargetPort, targetPort, "target_port", "dest_port", "1124", 40, 2, kPort)
+// X(enumerator, member, key, settings key, settings default, offset, size, kind, English label,
+//   Chinese label). The labels are the form's and the command line's (the text catalogue serves
+//   them); everything else here is the block's and the files'.
+#define NW_MODULE_FIELDS(X)                                                                    \
+  X(kName, name, "name", "module_name", "NET MODULE", 0, 21, kText, "Module Name:", "模块名:") \
+  X(kMode, mode, "mode", "work_type", "0", 21, 1, kWorkMode, "Work Mode:", "工作模式:")        \
+  X(kIp, ip, "ip", "module_ip", "192.168.1.1", 22, 4, kIpv4, "Module IP:", "模块IP:")          \
+  X(kMask, mask, "mask", "mask", "255.255.255.0", 26, 4, kIpv4, "Subnet Mask:", "子网掩码:")   \
+  X(kGateway, gateway, "gateway", "getway", "192.168.1.2", 30, 4, kIpv4,                       \
+    "Def Gateway:", "默认网关:")                                                               \
+  X(kPort, port, "port", "module_port", "1124", 34, 2, kPort, "Module Port:", "模块端口:")     \
+  X(kTargetIp, targetIp, "target_ip", "dest_ip", "192.168.1.3", 36, 4, kIpv4,                  \
+    "Target IP:", "目的IP:")                                                                   \
+  X(kTargetPort, targetPort, "target_port", "dest_port", "1124", 40, 2, kPort,                 \
+    "Target Port:", "目的端口:")
 
 namespace nw {
 
@@ -51,7 +56,7 @@ struct FieldSpec {
 };
 
 inline constexpr std::array kModuleFields = {
-#define NW_FIELD_SPEC(e, member, key, iniKey, iniDefault, at, size, kind) \
+#define NW_FIELD_SPEC(e, member, key, iniKey, iniDefault, at, size, kind, ...) \
   FieldSpec{ModuleField::e, key, iniKey, iniDefault, at, size, FieldKind::kind},
     NW_MODULE_FIELDS(NW_FIELD_SPEC)
 #undef NW_FIELD_SPEC
@@ -81,7 +86,7 @@ using FieldValue = typename FieldValueOf<K>::type;
 
 // One module configuration, every field given (as the Parameter form holds it).
 struct ModuleParams {
-#define NW_FIELD_MEMBER(e, member, key, iniKey, iniDefault, at, size, kind) \
+#define NW_FIELD_MEMBER(e, member, key, iniKey, iniDefault, at, size, kind, ...) \
   FieldValue<FieldKind::kind> member{}; /* NOLINT(bugprone-macro-parentheses): a name */
   NW_MODULE_FIELDS(NW_FIELD_MEMBER)
 #undef NW_FIELD_MEMBER
@@ -91,7 +96,7 @@ struct ModuleParams {
 // Changes to a configuration: only the fields given. What is not given keeps the bytes the module
 // holds, whatever they are (a mode byte outside 0-3, name bytes the code page cannot show).
 struct ConfigChanges {
-#define NW_FIELD_CHANGE(e, member, key, iniKey, iniDefault, at, size, kind) \
+#define NW_FIELD_CHANGE(e, member, key, iniKey, iniDefault, at, size, kind, ...) \
   std::optional<FieldValue<FieldKind::kind>> member{}; /* NOLINT(bugprone-macro-parentheses) */
   NW_MODULE_FIELDS(NW_FIELD_CHANGE)
 #undef NW_FIELD_CHANGE

@@ -34,14 +34,6 @@ enum class TextId {
   NetworkParameterGroup,
   OperationGroup,
   ModuleListGroup,
-  WorkModeLabel,
-  ModulePortLabel,
-  ModuleIpLabel,
-  SubnetMaskLabel,
-  GatewayLabel,
-  TargetIpLabel,
-  TargetPortLabel,
-  ModuleNameLabel,
   DoubleClickHint,
   StatusInitial,
   AdapterLabel,
@@ -63,13 +55,17 @@ enum class TextId {
   // config.ini is there but could not be read at start
   SettingsUnreadable,
   WarningSharedMac,
-  kCount
+  // The configuration fields' labels, in the field table's order (FieldLabel)
+  FirstFieldLabel,
+  kCount = FirstFieldLabel + static_cast<int>(kFieldCount)
 };
 
 // The text in that language.
 const char* Text(TextId id, Language language);
 
 // The label of a configuration field ("Module IP:"), as the form and the command line show it.
-TextId FieldLabel(ModuleField field);
+constexpr TextId FieldLabel(ModuleField field) {
+  return static_cast<TextId>(static_cast<int>(TextId::FirstFieldLabel) + static_cast<int>(field));
+}
 
 }  // namespace nw

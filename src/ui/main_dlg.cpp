@@ -30,8 +30,8 @@ CMainDlg::CMainDlg(MainDlgOptions options, QWidget* parent)
   model_.setWarningText([this](ConflictFlags flags) {
     return QString::fromStdString(presenter_.ModuleRowWarning(flags));
   });
-  ui_->IDC_MODULE_NAME->setValidator(new ModuleNameValidator(
-      [this](const std::string& name) { return presenter_.NameFits(name); }, ui_->IDC_MODULE_NAME));
+  ui_->field_name->setValidator(new ModuleNameValidator(
+      [this](const std::string& name) { return presenter_.NameFits(name); }, ui_->field_name));
   ConnectEvents();
   SetTabOrder();
 }
@@ -246,16 +246,16 @@ int CMainDlg::SelectedModuleRow() const {
   return first;
 }
 
-int CMainDlg::WorkModeIndex() const { return ui_->IDC_WORK_MODE->currentIndex(); }
+int CMainDlg::WorkModeIndex() const { return ui_->field_mode->currentIndex(); }
 
-void CMainDlg::SetWorkModeIndex(int index) { ui_->IDC_WORK_MODE->setCurrentIndex(index); }
+void CMainDlg::SetWorkModeIndex(int index) { ui_->field_mode->setCurrentIndex(index); }
 
 int CMainDlg::WorkModeItemData(int index) const {
-  return ui_->IDC_WORK_MODE->itemData(index).toInt();
+  return ui_->field_mode->itemData(index).toInt();
 }
 
 void CMainDlg::SetWorkModeItemData(int index, int data) {
-  ui_->IDC_WORK_MODE->setItemData(index, data);
+  ui_->field_mode->setItemData(index, data);
 }
 
 std::uint32_t CMainDlg::Address(int id) const {

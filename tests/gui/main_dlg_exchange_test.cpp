@@ -252,7 +252,7 @@ void ExchangeTest::readFillsFormAndFirstRow() {
   ModuleParams form;
   QVERIFY(window_->ReadParameterForm(form));
   QCOMPARE(form.name, std::string("SIM MODULE 2"));
-  QCOMPARE(window_->findChild<Ipv4Field*>(QStringLiteral("IDC_MODULE_IP"))->text(),
+  QCOMPARE(window_->findChild<Ipv4Field*>(QStringLiteral("field_ip"))->text(),
            QStringLiteral("192.168.1.102"));
   QCOMPARE(form.mode, 0);
   QCOMPARE(form.port, 8000u);
@@ -266,10 +266,10 @@ void ExchangeTest::writeThenReadBack() {
   Search(3);
   window_->findChild<QTableView*>(QStringLiteral("IDC_MODULE_LIST"))->selectRow(1);
   const std::string mac = window_->GetModuleRow(1).mac;
-  nw::test::Retype(Box("IDC_MODULE_NAME"), QStringLiteral("WRITTEN BY TEST"));
-  nw::test::Retype(Box("IDC_MODULE_PORT"), QStringLiteral("4321"));
-  window_->findChild<QComboBox*>(QStringLiteral("IDC_WORK_MODE"))->setCurrentIndex(3);
-  window_->findChild<Ipv4Field*>(QStringLiteral("IDC_TARGET_IP"))->setAddress(0x0A0B0C0D);
+  nw::test::Retype(Box("field_name"), QStringLiteral("WRITTEN BY TEST"));
+  nw::test::Retype(Box("field_port"), QStringLiteral("4321"));
+  window_->findChild<QComboBox*>(QStringLiteral("field_mode"))->setCurrentIndex(3);
+  window_->findChild<Ipv4Field*>(QStringLiteral("field_target_ip"))->setAddress(0x0A0B0C0D);
   ModuleParams written;
   QVERIFY(window_->ReadParameterForm(written));
   Button("IDC_SET_MODULE")->click();
@@ -305,12 +305,12 @@ void ExchangeTest::writeWithBadPortSendsNothing() {
   window_->AppendModuleRows({SimRow(1)});
   window_->findChild<QTableView*>(QStringLiteral("IDC_MODULE_LIST"))->selectRow(0);
   CountSent();
-  Box("IDC_TARGET_PORT")->setText(QStringLiteral("12a"));
+  Box("field_target_port")->setText(QStringLiteral("12a"));
   MessageBoxCatcher boxes;
   Button("IDC_SET_MODULE")->click();
   QCOMPARE(boxes.seen.size(), 1);
   QCOMPARE(boxes.seen[0].text, QStringLiteral("Please enter an unsigned integer."));
-  QTRY_VERIFY(Box("IDC_TARGET_PORT")->hasFocus());
+  QTRY_VERIFY(Box("field_target_port")->hasFocus());
   QVERIFY(!window_->exchange().busy());
   QVERIFY(Button("IDC_SET_MODULE")->isEnabled());
   QTest::qWait(50);
@@ -429,10 +429,10 @@ void ExchangeTest::focusReturnsAfterAnExchange() {
 
 void ExchangeTest::saveThenFreshWindow() {
   Open(nw::test::FreeUdpPort(), nw::test::TestOptions(dir_->path(), true));
-  nw::test::Retype(Box("IDC_MODULE_NAME"), QString::fromUtf8("网络模块一二三四五六"));
-  nw::test::Retype(Box("IDC_TARGET_PORT"), QStringLiteral("65535"));
-  window_->findChild<Ipv4Field*>(QStringLiteral("IDC_GATEWAY"))->clear();
-  window_->findChild<QComboBox*>(QStringLiteral("IDC_WORK_MODE"))->setCurrentIndex(1);
+  nw::test::Retype(Box("field_name"), QString::fromUtf8("网络模块一二三四五六"));
+  nw::test::Retype(Box("field_target_port"), QStringLiteral("65535"));
+  window_->findChild<Ipv4Field*>(QStringLiteral("field_gateway"))->clear();
+  window_->findChild<QComboBox*>(QStringLiteral("field_mode"))->setCurrentIndex(1);
   ModuleParams saved;
   QVERIFY(window_->ReadParameterForm(saved));
   Button("IDC_SAVE_PARAMS")->click();
@@ -444,7 +444,7 @@ void ExchangeTest::saveThenFreshWindow() {
   QVERIFY(window_->ReadParameterForm(loaded));
   QCOMPARE(loaded, saved);
   QCOMPARE(loaded.gateway, 0u);
-  QCOMPARE(Box("IDC_MODULE_NAME")->text(), QString::fromUtf8("网络模块一二三四五六"));
+  QCOMPARE(Box("field_name")->text(), QString::fromUtf8("网络模块一二三四五六"));
 }
 
 QTEST_MAIN(ExchangeTest)

@@ -47,6 +47,7 @@ class MainDlgTest : public QObject {
   void cleanup();
   void controlsAndIdentifiers_data();
   void controlsAndIdentifiers();
+  void everyFieldHasItsControls();
   void captions_data();
   void captions();
   void columnHeadings_data();
@@ -106,14 +107,14 @@ void MainDlgTest::controlsAndIdentifiers_data() {
       {"IDC_SEARCH_MODULE", IDC_SEARCH_MODULE, "QPushButton"},
       {"IDC_MODULE_LIST", IDC_MODULE_LIST, "QTableView"},
       {"IDC_SET_MODULE", IDC_SET_MODULE, "QPushButton"},
-      {"IDC_MODULE_NAME", IDC_MODULE_NAME, "QLineEdit"},
-      {"IDC_WORK_MODE", IDC_WORK_MODE, "QComboBox"},
-      {"IDC_MODULE_IP", IDC_MODULE_IP, "nw::Ipv4Field"},
-      {"IDC_SUBNET_MASK", IDC_SUBNET_MASK, "nw::Ipv4Field"},
-      {"IDC_GATEWAY", IDC_GATEWAY, "nw::Ipv4Field"},
-      {"IDC_MODULE_PORT", IDC_MODULE_PORT, "QLineEdit"},
-      {"IDC_TARGET_IP", IDC_TARGET_IP, "nw::Ipv4Field"},
-      {"IDC_TARGET_PORT", IDC_TARGET_PORT, "QLineEdit"},
+      {"field_name", IDC_MODULE_NAME, "QLineEdit"},
+      {"field_mode", IDC_WORK_MODE, "QComboBox"},
+      {"field_ip", IDC_MODULE_IP, "nw::Ipv4Field"},
+      {"field_mask", IDC_SUBNET_MASK, "nw::Ipv4Field"},
+      {"field_gateway", IDC_GATEWAY, "nw::Ipv4Field"},
+      {"field_port", IDC_MODULE_PORT, "QLineEdit"},
+      {"field_target_ip", IDC_TARGET_IP, "nw::Ipv4Field"},
+      {"field_target_port", IDC_TARGET_PORT, "QLineEdit"},
       {"IDC_RESET_MODULE", IDC_RESET_MODULE, "QPushButton"},
       {"IDC_SAVE_PARAMS", IDC_SAVE_PARAMS, "QPushButton"},
       {"IDC_STATUS", IDC_STATUS, "QLabel"},
@@ -139,6 +140,34 @@ void MainDlgTest::controlsAndIdentifiers() {
   QCOMPARE(window_->control(id), widget);
 }
 
+static const char* ClassOfKind(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kWorkMode:
+      return "QComboBox";
+    case FieldKind::kIpv4:
+      return "nw::Ipv4Field";
+    case FieldKind::kText:
+    case FieldKind::kPort:
+      return "QLineEdit";
+  }
+  return "";
+}
+
+// Every field of the table has a box of its kind and a label that names it, whatever the field.
+void MainDlgTest::everyFieldHasItsControls() {
+  Open();
+  for (const FieldSpec& spec : kModuleFields) {
+    const QString key = QString::fromLatin1(spec.key.data(), static_cast<int>(spec.key.size()));
+    QWidget* box = window_->findChild<QWidget*>(QStringLiteral("field_") + key);
+    auto* label = window_->findChild<QLabel*>(QStringLiteral("label_") + key);
+    QVERIFY2(box != nullptr && label != nullptr, qPrintable(key));
+    QVERIFY2(box->inherits(ClassOfKind(spec.kind)), qPrintable(key));
+    QCOMPARE(label->text(), QString::fromUtf8(Text(FieldLabel(spec.field), Language::kEnglish)));
+    // An address field's label is the buddy of its first box.
+    QVERIFY2(label->buddy() == box || box->isAncestorOf(label->buddy()), qPrintable(key));
+  }
+}
+
 void MainDlgTest::captions_data() {
   QTest::addColumn<bool>("chinese");
   QTest::addColumn<QString>("name");
@@ -154,20 +183,20 @@ void MainDlgTest::captions_data() {
       {"IDC_RESET_MODULE", "RESET MODULE", "复位模块"},
       {"IDC_SAVE_PARAMS", "SAVE PARAMETER", "保存软件参数配置"},
       {"IDC_NETWORK_GROUP", "Network Parameter", "网络参数配置"},
-      {"IDC_WORK_MODE_LABEL", "Work Mode:", "工作模式:"},
-      {"IDC_MODULE_PORT_LABEL", "Module Port:", "模块端口:"},
-      {"IDC_MODULE_IP_LABEL", "Module IP:", "模块IP:"},
-      {"IDC_SUBNET_MASK_LABEL", "Subnet Mask:", "子网掩码:"},
-      {"IDC_GATEWAY_LABEL", "Def Gateway:", "默认网关:"},
-      {"IDC_TARGET_IP_LABEL", "Target IP:", "目的IP:"},
-      {"IDC_TARGET_PORT_LABEL", "Target Port:", "目的端口:"},
+      {"label_mode", "Work Mode:", "工作模式:"},
+      {"label_port", "Module Port:", "模块端口:"},
+      {"label_ip", "Module IP:", "模块IP:"},
+      {"label_mask", "Subnet Mask:", "子网掩码:"},
+      {"label_gateway", "Def Gateway:", "默认网关:"},
+      {"label_target_ip", "Target IP:", "目的IP:"},
+      {"label_target_port", "Target Port:", "目的端口:"},
       {"IDC_OPERATION_GROUP", "Operation", "操作"},
       {"IDC_MODULE_LIST_GROUP", "Module List", "模块列表"},
       {"IDC_DOUBLE_CLICK_HINT",
        "Double click to obtain the configuration of the corresponding module",
        "双击模块列表中的模块，可以获取对应模块的配置"},
       {"IDC_STATUS", "Operation Status:...", "操作状态:..."},
-      {"IDC_MODULE_NAME_LABEL", "Module Name:", "模块名:"},
+      {"label_name", "Module Name:", "模块名:"},
       {"IDC_ADAPTER_LABEL", "Adapter:", "适配器:"},
       {"IDC_LOCAL_PORT_LABEL", "Comm Port_PC:", "本地通信端口:"},
       {"IDC_DEVICE_PORT_LABEL", "Comm Port_DEV:", "模块通信端口:"},
@@ -226,7 +255,7 @@ void MainDlgTest::columnHeadings() {
 void MainDlgTest::workModeEntries() {
   for (bool chinese : {false, true}) {
     Open(chinese);
-    auto* modes = Find<QComboBox>("IDC_WORK_MODE");
+    auto* modes = Find<QComboBox>("field_mode");
     const QStringList expected{"TCP_Server", "TCP_Client", "UDP_Server", "UDP_Client"};
     QCOMPARE(modes->count(), expected.size());
     for (int i = 0; i < modes->count(); ++i) {
@@ -390,7 +419,7 @@ void MainDlgTest::moduleNameLimit() {
   QFETCH(QString, typed);
   QFETCH(QString, shown);
   Open(chinese);
-  auto* box = Find<QLineEdit>("IDC_MODULE_NAME");
+  auto* box = Find<QLineEdit>("field_name");
   nw::test::Retype(box, typed);
   QCOMPARE(box->text(), shown);
   ModuleParams form;
@@ -424,10 +453,10 @@ void MainDlgTest::formRoundTrip() {
   written.targetIp = 0x08080808;
   written.targetPort = 65535;
   window_->WriteParameterForm(written);
-  QCOMPARE(Find<QLineEdit>("IDC_MODULE_NAME")->text(), name);
-  QCOMPARE(Find<QLineEdit>("IDC_TARGET_PORT")->text(), QStringLiteral("65535"));
-  QCOMPARE(Find<QComboBox>("IDC_WORK_MODE")->currentText(), QStringLiteral("UDP_Server"));
-  QCOMPARE(Find<Ipv4Field>("IDC_SUBNET_MASK")->text(), QStringLiteral("255.255.0.0"));
+  QCOMPARE(Find<QLineEdit>("field_name")->text(), name);
+  QCOMPARE(Find<QLineEdit>("field_target_port")->text(), QStringLiteral("65535"));
+  QCOMPARE(Find<QComboBox>("field_mode")->currentText(), QStringLiteral("UDP_Server"));
+  QCOMPARE(Find<Ipv4Field>("field_mask")->text(), QStringLiteral("255.255.0.0"));
   ModuleParams read;
   QVERIFY(window_->ReadParameterForm(read));
   QCOMPARE(read, written);
@@ -448,7 +477,7 @@ void MainDlgTest::workModeWithoutSelection() {
   ModuleParams form;
   form.mode = mode;
   window_->WriteParameterForm(form);
-  QCOMPARE(Find<QComboBox>("IDC_WORK_MODE")->currentIndex(), index);
+  QCOMPARE(Find<QComboBox>("field_mode")->currentIndex(), index);
   ModuleParams read;
   QVERIFY(window_->ReadParameterForm(read));
   QCOMPARE(read.mode, index);
@@ -461,15 +490,15 @@ void MainDlgTest::badPortBox_data() {
   QTest::addColumn<QString>("message");
   const QString en = QStringLiteral("Please enter an unsigned integer.");
   const QString zh = QString::fromUtf8("请输入一个无符号整数。");
-  QTest::newRow("target 12a") << false << "IDC_TARGET_PORT"
+  QTest::newRow("target 12a") << false << "field_target_port"
                               << "12a" << en;
-  QTest::newRow("target empty") << false << "IDC_TARGET_PORT"
+  QTest::newRow("target empty") << false << "field_target_port"
                                 << "" << en;
-  QTest::newRow("module negative") << false << "IDC_MODULE_PORT"
+  QTest::newRow("module negative") << false << "field_port"
                                    << "-1" << en;
-  QTest::newRow("module too large") << false << "IDC_MODULE_PORT"
+  QTest::newRow("module too large") << false << "field_port"
                                     << "4294967296" << en;
-  QTest::newRow("zh target 12a") << true << "IDC_TARGET_PORT"
+  QTest::newRow("zh target 12a") << true << "field_target_port"
                                  << "12a" << zh;
 }
 
@@ -481,7 +510,7 @@ void MainDlgTest::badPortBox() {
   Open(chinese);
   auto* edit = window_->findChild<QLineEdit*>(box);
   edit->setText(text);
-  Find<QLineEdit>("IDC_MODULE_NAME")->setFocus();
+  Find<QLineEdit>("field_name")->setFocus();
   ModuleParams form;
   form.name = "untouched";
   const ModuleParams before = form;
@@ -497,7 +526,10 @@ void MainDlgTest::badPortBox() {
 // The control a focused widget belongs to (an address field's first box counts as the field).
 static QString ControlOf(QWidget* w) {
   for (; w != nullptr; w = w->parentWidget()) {
-    if (w->objectName().startsWith(QLatin1String("IDC_"))) return w->objectName();
+    const QString name = w->objectName();
+    if (name.startsWith(QLatin1String("IDC_")) || name.startsWith(QLatin1String("field_"))) {
+      return name;
+    }
   }
   return {};
 }
@@ -505,9 +537,9 @@ static QString ControlOf(QWidget* w) {
 void MainDlgTest::initialFocusAndTabOrder() {
   Open();
   QTRY_COMPARE(ControlOf(QApplication::focusWidget()), QStringLiteral("IDC_SEARCH_MODULE"));
-  const QStringList expected = {"IDC_SET_MODULE",   "IDC_MODULE_NAME", "IDC_WORK_MODE",
-                                "IDC_MODULE_IP",    "IDC_SUBNET_MASK", "IDC_GATEWAY",
-                                "IDC_MODULE_PORT",  "IDC_TARGET_IP",   "IDC_TARGET_PORT",
+  const QStringList expected = {"IDC_SET_MODULE",   "field_name",      "field_mode",
+                                "field_ip",         "field_mask",      "field_gateway",
+                                "field_port",       "field_target_ip", "field_target_port",
                                 "IDC_RESET_MODULE", "IDC_SAVE_PARAMS", "IDC_ADAPTER",
                                 "IDC_LOCAL_PORT",   "IDC_DEVICE_PORT", "IDC_SEARCH_MODULE"};
   QStringList visited;
@@ -539,10 +571,10 @@ void MainDlgTest::enterKey() {
   QCOMPARE(saved.size(), 1);
   QVERIFY(window_->isVisible());
 
-  auto* target = Find<QLineEdit>("IDC_TARGET_PORT");
+  auto* target = Find<QLineEdit>("field_target_port");
   target->setText(QStringLiteral("12a"));
-  Find<QLineEdit>("IDC_MODULE_NAME")->setFocus();
-  QTRY_VERIFY(Find<QLineEdit>("IDC_MODULE_NAME")->hasFocus());
+  Find<QLineEdit>("field_name")->setFocus();
+  QTRY_VERIFY(Find<QLineEdit>("field_name")->hasFocus());
   {
     MessageBoxCatcher boxes;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -552,8 +584,8 @@ void MainDlgTest::enterKey() {
   QTRY_VERIFY(target->hasFocus());
 
   target->setText(QStringLiteral("80"));
-  Find<QLineEdit>("IDC_MODULE_NAME")->setFocus();
-  QTRY_VERIFY(Find<QLineEdit>("IDC_MODULE_NAME")->hasFocus());
+  Find<QLineEdit>("field_name")->setFocus();
+  QTRY_VERIFY(Find<QLineEdit>("field_name")->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
   QVERIFY(!window_->isVisible());
   QCOMPARE(window_->result(), int(QDialog::Accepted));
@@ -578,7 +610,7 @@ void MainDlgTest::dialogsOpenCentred() {
 
 void MainDlgTest::escapeCloses() {
   Open();
-  Find<QLineEdit>("IDC_TARGET_PORT")->setText(QStringLiteral("12a"));
+  Find<QLineEdit>("field_target_port")->setText(QStringLiteral("12a"));
   MessageBoxCatcher boxes;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QVERIFY(!window_->isVisible());
@@ -590,14 +622,22 @@ void MainDlgTest::accessibleNames() {
   for (bool chinese : {false, true}) {
     Open(chinese);
     const std::pair<const char*, TextId> named[] = {
-        {"IDC_SEARCH_MODULE", TextId::SearchModule},  {"IDC_SET_MODULE", TextId::SetModule},
-        {"IDC_RESET_MODULE", TextId::ResetModule},    {"IDC_SAVE_PARAMS", TextId::SaveParameter},
-        {"IDC_MODULE_NAME", TextId::ModuleNameLabel}, {"IDC_WORK_MODE", TextId::WorkModeLabel},
-        {"IDC_MODULE_IP", TextId::ModuleIpLabel},     {"IDC_SUBNET_MASK", TextId::SubnetMaskLabel},
-        {"IDC_GATEWAY", TextId::GatewayLabel},        {"IDC_MODULE_PORT", TextId::ModulePortLabel},
-        {"IDC_TARGET_IP", TextId::TargetIpLabel},     {"IDC_TARGET_PORT", TextId::TargetPortLabel},
-        {"IDC_ADAPTER", TextId::AdapterLabel},        {"IDC_LOCAL_PORT", TextId::LocalPortLabel},
-        {"IDC_DEVICE_PORT", TextId::DevicePortLabel}, {"IDC_MODULE_LIST", TextId::ModuleListGroup},
+        {"IDC_SEARCH_MODULE", TextId::SearchModule},
+        {"IDC_SET_MODULE", TextId::SetModule},
+        {"IDC_RESET_MODULE", TextId::ResetModule},
+        {"IDC_SAVE_PARAMS", TextId::SaveParameter},
+        {"field_name", FieldLabel(ModuleField::kName)},
+        {"field_mode", FieldLabel(ModuleField::kMode)},
+        {"field_ip", FieldLabel(ModuleField::kIp)},
+        {"field_mask", FieldLabel(ModuleField::kMask)},
+        {"field_gateway", FieldLabel(ModuleField::kGateway)},
+        {"field_port", FieldLabel(ModuleField::kPort)},
+        {"field_target_ip", FieldLabel(ModuleField::kTargetIp)},
+        {"field_target_port", FieldLabel(ModuleField::kTargetPort)},
+        {"IDC_ADAPTER", TextId::AdapterLabel},
+        {"IDC_LOCAL_PORT", TextId::LocalPortLabel},
+        {"IDC_DEVICE_PORT", TextId::DevicePortLabel},
+        {"IDC_MODULE_LIST", TextId::ModuleListGroup},
         {"IDC_STATUS", TextId::StatusInitial},
     };
     for (const auto& [name, id] : named) {
@@ -611,11 +651,11 @@ void MainDlgTest::accessibleNames() {
       QCOMPARE(shown, QString::fromUtf8(Text(id, nw::test::LanguageOf(chinese))));
     }
     // The boxes of an address field say which field and which octet they are.
-    auto* ip = Find<Ipv4Field>("IDC_MODULE_IP");
+    auto* ip = Find<Ipv4Field>("field_ip");
     QVERIFY(QAccessible::queryAccessibleInterface(ip->octet(3))
                 ->text(QAccessible::Name)
-                .startsWith(
-                    QString::fromUtf8(Text(TextId::ModuleIpLabel, nw::test::LanguageOf(chinese)))));
+                .startsWith(QString::fromUtf8(
+                    Text(FieldLabel(ModuleField::kIp), nw::test::LanguageOf(chinese)))));
   }
 }
 

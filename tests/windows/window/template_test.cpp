@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "dialog/field_controls.h"
 #include "dialog/resource_ids.h"
 #include "wide_text.h"
 #include "window_harness.h"
@@ -176,6 +177,26 @@ TEST(WindowTemplate, EveryControlInTemplateOrderWithItsClassStyleAndPlace) {
     if (c.kind != kCombo) {
       EXPECT_EQ(actual.bottom, expected.bottom);
     }
+  }
+}
+
+// Whatever fields the table lists, each has a box of its kind and a label in the template.
+TEST(WindowTemplate, EveryFieldHasABoxOfItsKindAndALabel) {
+  TestWindow window;
+  ASSERT_NE(window.hwnd(), nullptr);
+  for (const FieldSpec& spec : kModuleFields) {
+    SCOPED_TRACE(std::string(spec.key));
+    const FieldControl c = ControlOf(spec.field);
+    const Kind kind = spec.kind == FieldKind::kIpv4       ? kAddress
+                      : spec.kind == FieldKind::kWorkMode ? kCombo
+                                                          : kEdit;
+    wchar_t name[64] = {};
+    ASSERT_NE(window.Item(c.box), nullptr);
+    GetClassNameW(window.Item(c.box), name, 64);
+    EXPECT_EQ(_wcsicmp(name, ClassName(kind)), 0) << Narrow(name);
+    ASSERT_NE(window.Item(c.label), nullptr);
+    GetClassNameW(window.Item(c.label), name, 64);
+    EXPECT_EQ(_wcsicmp(name, ClassName(kLabel)), 0) << Narrow(name);
   }
 }
 
