@@ -46,6 +46,7 @@ WebApp::WebApp(AppConfig config, TokenStore& tokens, AuditLog& audit, ModuleServ
       rowEvents_(searchEvents_, config_.later) {
   AddLoginRoutes();
   AddModuleRoutes();
+  AddFieldRoutes();
   AddPlanRoutes();
   AddAuditRoutes();
   AddWatchRoutes();

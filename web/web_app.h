@@ -44,6 +44,7 @@ class WebApp {
  private:
   void AddLoginRoutes();
   void AddModuleRoutes();
+  void AddFieldRoutes();
   void AddPlanRoutes();
   void AddAuditRoutes();
   void AddWatchRoutes();

@@ -117,6 +117,45 @@ Json ModuleConfigJson(const ModuleParams& p, CodePage page) {
   return module;
 }
 
+namespace {
+
+// The stable word of a field's kind.
+const char* FieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kText:
+      return "text";
+    case FieldKind::kWorkMode:
+      return "work_mode";
+    case FieldKind::kIpv4:
+      return "ipv4";
+    case FieldKind::kPort:
+      return "port";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+Json FieldsJson(const std::function<FieldLabelTexts(ModuleField)>& labelOf) {
+  Json fields = Json::array();
+  for (const FieldSpec& spec : kModuleFields) {
+    const FieldLabelTexts label = labelOf(spec.field);
+    Json field = {{"key", std::string(spec.key)},
+                  {"kind", FieldKindName(spec.kind)},
+                  {"size", spec.size},
+                  {"label", {{"en", label.english}, {"zh", label.chinese}}}};
+    if (spec.kind == FieldKind::kWorkMode) {
+      Json modes = Json::array();
+      for (std::uint32_t i = 0; i < std::size(kWorkModeNames); ++i) {
+        modes.push_back(FieldNumberText(FieldKind::kWorkMode, i));
+      }
+      field["modes"] = std::move(modes);
+    }
+    fields.push_back(std::move(field));
+  }
+  return {{"fields", std::move(fields)}};
+}
+
 Json ApplyModuleJson(const ModuleReport& report, CodePage page) { return ReportJson(report, page); }
 
 Json ApplySummaryJson(const ApplyReport& r) {

@@ -3,6 +3,7 @@
 // vocabulary (operations/outcome.h). Sentences ("status") are the caller's, already composed.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ Json WarningJson(const FoundModule& module, const ModuleConflicts& conflicts, Co
 // A configuration as read: name, mode, mode_index, ip, mask, gateway, port, target_ip,
 // target_port.
 Json ModuleConfigJson(const ModuleParams& params, CodePage page);
+
+// A field's label as the window shows it ("Module IP:"), in English and in Simplified Chinese.
+struct FieldLabelTexts {
+  std::string english;
+  std::string chinese;
+};
+// The field table, for a form built from it: {"fields": [{"key", "kind" (text, work_mode, ipv4,
+// port), "size" (its bytes in the block), "label": {"en", "zh"}, and for a work mode "modes" (the
+// names ModuleConfigJson writes, by index)}, ...]} in table order. Labels come from the caller.
+Json FieldsJson(const std::function<FieldLabelTexts(ModuleField)>& labelOf);
 
 // The JSON object of one module of a plan run.
 Json ApplyModuleJson(const ModuleReport& report, CodePage page);

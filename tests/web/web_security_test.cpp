@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "free_port.h"
 #include "http_client.h"
+#include "protocol/module_fields.h"
 #include "support/temp_dir.h"
+#include "text/text_catalogue.h"
 
 namespace nw::webtest {
 namespace {
@@ -95,6 +98,7 @@ TEST_F(WebServer, RequestsAnsweredByTheRules) {
   const Case cases[] = {
       {"the page needs no token", RequestText("GET", "/", port_), 200},
       {"no token", RequestText("GET", "/api/v1/audit", port_), 401},
+      {"the fields without a token", RequestText("GET", "/api/v1/fields", port_), 401},
       {"a wrong token", RequestText("GET", "/api/v1/audit", port_, Bearer("nwt_0000")), 401},
       {"viewer reads", RequestText("GET", "/api/v1/audit", port_, Bearer(viewer_)), 200},
       {"viewer writes", RequestText("PUT", mac, port_, Bearer(viewer_) + json, setBody), 403},
@@ -152,6 +156,40 @@ TEST_F(WebServer, RequestsAnsweredByTheRules) {
   for (const Case& c : cases) {
     const HttpAnswer a = Exchange(port_, c.request);
     EXPECT_EQ(a.status, c.status) << c.what << "\n" << a.body;
+  }
+}
+
+// The page builds its form from this document: every field of the table, in its order, with the
+// kind the page checks it by and the window's label in both languages.
+TEST_F(WebServer, FieldsDescribeTheFieldTable) {
+  const HttpAnswer a =
+      Exchange(port_, RequestText("GET", "/api/v1/fields", port_, Bearer(viewer_)));
+  ASSERT_EQ(a.status, 200) << a.body;
+  const auto document = nlohmann::json::parse(a.body, nullptr, false);
+  ASSERT_TRUE(document.contains("fields") && document["fields"].is_array()) << a.body;
+  const auto& fields = document["fields"];
+  ASSERT_EQ(fields.size(), kFieldCount) << a.body;
+  const std::map<FieldKind, std::string> kinds = {{FieldKind::kText, "text"},
+                                                  {FieldKind::kWorkMode, "work_mode"},
+                                                  {FieldKind::kIpv4, "ipv4"},
+                                                  {FieldKind::kPort, "port"}};
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    const FieldSpec& spec = kModuleFields[i];
+    const auto& f = fields[i];
+    SCOPED_TRACE(std::string(spec.key));
+    EXPECT_EQ(f.value("key", ""), spec.key);
+    EXPECT_EQ(f.value("kind", ""), kinds.at(spec.kind));
+    EXPECT_EQ(f.value("size", 0u), spec.size);
+    ASSERT_TRUE(f.contains("label")) << f.dump();
+    EXPECT_EQ(f["label"].value("en", ""), Text(FieldLabel(spec.field), Language::kEnglish));
+    EXPECT_EQ(f["label"].value("zh", ""),
+              Text(FieldLabel(spec.field), Language::kSimplifiedChinese));
+    const auto modes = f.value("modes", nlohmann::json::array());
+    if (spec.kind == FieldKind::kWorkMode) {
+      EXPECT_EQ(modes, nlohmann::json({"TCP_Server", "TCP_Client", "UDP_Server", "UDP_Client"}));
+    } else {
+      EXPECT_TRUE(modes.empty()) << f.dump();
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 "use strict";
 (() => {
   const $ = (id) => document.getElementById(id);
-  const FIELDS = ["name", "mode", "ip", "mask", "gateway", "port", "target_ip", "target_port"];
   const IPV4 = /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/;
   const CP1252_EXTRA = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
   // Work a frame may spend putting rows on screen: the page keeps answering to input.
@@ -26,6 +25,9 @@
   let loaded = null;       // {mac, module} as last read
   let plan = null;         // {text, type, modules}
   let auditEntries = [];
+  let fields = [];          // the form's fields, from /api/v1/fields: {key, kind, size, label, modes}
+  const fieldByKey = new Map();
+  const fieldLabels = new Map();  // key -> its <label>
 
   const T = (key, vars = {}) => {
     let text = NW_TEXTS[lang][key] ?? NW_TEXTS.en[key] ?? key;
@@ -66,6 +68,7 @@
   function applyLanguage() {
     document.documentElement.lang = lang === "zh" ? "zh-CN" : "en";
     document.querySelectorAll("[data-text]").forEach((el) => { el.textContent = T(el.dataset.text); });
+    labelFields();
     $("language").value = lang;
     for (const row of rows) if (row.tr && row.flags.length) repaint.add(row);
     askFrame();
@@ -212,6 +215,52 @@
   }
 
   // ---- the form ----
+  // One row per field, in the server's order: its label, its box (a list for the work mode) and
+  // the line its error shows on. Boxes and error lines are named f-<key> and e-<key>.
+  function buildForm(list) {
+    fields = list;
+    fieldByKey.clear();
+    fieldLabels.clear();
+    const form = $("config");
+    form.replaceChildren();
+    for (const field of fields) {
+      fieldByKey.set(field.key, field);
+      const label = form.appendChild(document.createElement("label"));
+      label.htmlFor = "f-" + field.key;
+      fieldLabels.set(field.key, label);
+      form.appendChild(fieldBox(field));
+      const error = form.appendChild(document.createElement("span"));
+      error.className = "error";
+      if (field.kind !== "work_mode") {
+        error.id = "e-" + field.key;
+        error.setAttribute("role", "alert");
+      }
+    }
+    labelFields();
+  }
+
+  function fieldBox(field) {
+    if (field.kind === "work_mode") {
+      const select = document.createElement("select");
+      select.id = "f-" + field.key;
+      select.name = field.key;
+      for (const mode of field.modes) select.add(new Option(mode, mode));
+      return select;
+    }
+    const input = document.createElement("input");
+    input.id = "f-" + field.key;
+    input.name = field.key;
+    const inputMode = {ipv4: "decimal", port: "numeric"}[field.kind];
+    if (inputMode) input.inputMode = inputMode;
+    input.autocomplete = "off";
+    input.setAttribute("aria-describedby", "e-" + field.key);
+    return input;
+  }
+
+  function labelFields() {
+    for (const field of fields) fieldLabels.get(field.key).textContent = field.label[lang] ?? field.label.en;
+  }
+
   function nameBytes(text) {
     const gbk = session && session.code_page === 936;
     let bytes = 0;
@@ -225,26 +274,30 @@
     return bytes;
   }
 
+  // What is wrong with a field's value, by the field's kind; "" when nothing is.
   function fieldError(field, value) {
-    if (field === "name") {
-      const bytes = nameBytes(value);
-      if (bytes < 0) return T("errNameChars");
-      return bytes > 21 ? T("errName", {bytes}) : "";
+    switch (field.kind) {
+      case "text": {
+        const bytes = nameBytes(value);
+        if (bytes < 0) return T("errNameChars");
+        return bytes > field.size ? T("errName", {size: field.size, bytes}) : "";
+      }
+      case "ipv4":
+        return IPV4.test(value) ? "" : T("errIp");
+      case "port":
+        return /^\d{1,5}$/.test(value) && +value >= 1 && +value <= 65535 ? "" : T("errPort");
+      default:
+        return "";
     }
-    if (["ip", "mask", "gateway", "target_ip"].includes(field)) return IPV4.test(value) ? "" : T("errIp");
-    if (field === "port" || field === "target_port") {
-      return /^\d{1,5}$/.test(value) && +value >= 1 && +value <= 65535 ? "" : T("errPort");
-    }
-    return "";
   }
 
   function checkForm() {
     let ok = true;
-    for (const field of FIELDS) {
-      const input = $("f-" + field);
-      const error = field === "mode" ? "" : fieldError(field, input.value.trim());
+    for (const field of fields) {
+      const input = $("f-" + field.key);
+      const error = fieldError(field, input.value.trim());
       input.setAttribute("aria-invalid", error ? "true" : "false");
-      const note = $("e-" + field);
+      const note = $("e-" + field.key);
       if (note) note.textContent = error;
       if (error && ok) { input.focus(); ok = false; }
     }
@@ -253,7 +306,7 @@
 
   function fillForm(mac, module) {
     loaded = {mac, module};
-    for (const field of FIELDS) $("f-" + field).value = String(module[field]);
+    for (const {key} of fields) $("f-" + key).value = String(module[key]);
     for (const note of document.querySelectorAll(".error")) note.textContent = "";
     $("form-module").textContent = module.name + " (" + mac + ")";
     for (const row of rowsOf(mac)) { row.name = module.name; row.ip = module.ip; paintRow(row); }
@@ -271,9 +324,9 @@
 
   function changedFields() {
     const changes = {};
-    for (const field of FIELDS) {
-      const value = $("f-" + field).value.trim();
-      if (!loaded || String(loaded.module[field]) !== value) changes[field] = value;
+    for (const {key} of fields) {
+      const value = $("f-" + key).value.trim();
+      if (!loaded || String(loaded.module[key]) !== value) changes[key] = value;
     }
     return changes;
   }
@@ -485,6 +538,11 @@
     }
     if (answer.status !== 200) return say(refusal(answer));
     session = answer.data;
+    if (!fields.length) {
+      const described = await api("GET", "/api/v1/fields");
+      if (described.status !== 200 || !Array.isArray(described.data.fields)) return say(refusal(described));
+      buildForm(described.data.fields);
+    }
     $("login").hidden = true;
     $("main").hidden = false;
     applyRole();
@@ -520,11 +578,12 @@
       }
     });
     $("config").addEventListener("input", (e) => {
-      const field = e.target.name;
-      if (!field || field === "mode") return;
+      const field = fieldByKey.get(e.target.name);
+      const note = field && $("e-" + field.key);
+      if (!note) return;
       const error = fieldError(field, e.target.value.trim());
       e.target.setAttribute("aria-invalid", error ? "true" : "false");
-      $("e-" + field).textContent = error;
+      note.textContent = error;
     });
     $("config").addEventListener("submit", (e) => { e.preventDefault(); write(); });
     $("write").onclick = write;

@@ -1,13 +1,12 @@
-// Every caption and message of the page in English and Simplified Chinese. The page maps the
-// API's outcome codes to these sentences; it never reads a sentence the server sent.
+// Every caption and message of the page in English and Simplified Chinese; the form's labels come
+// with its fields from the server. The page maps the API's outcome codes to these sentences; it
+// never reads a sentence the server sent.
 "use strict";
 window.NW_TEXTS = {
   en: {
     title: "Nodewright", language: "Language", moduleList: "Module List", search: "SEARCH MODULE",
     filter: "Filter", hint: "Double click to obtain the configuration of the corresponding module (or press Enter on a row)",
     colName: "Name", colIp: "IP", colMac: "MAC", colWarning: "Warning", parameters: "Network Parameter",
-    name: "Module Name:", mode: "Work Mode:", ip: "Module IP:", mask: "Subnet Mask:",
-    gateway: "Def Gateway:", port: "Module Port:", targetIp: "Target IP:", targetPort: "Target Port:",
     write: "SET MODULE", reset: "RESET MODULE", plansHeading: "Plans and backups",
     planFile: "Plan file (CSV or JSON)", applyPlan: "Apply plan", backupJson: "Backup (JSON)",
     backupCsv: "Backup (CSV)", planDiff: "Changes the plan makes", colOutcome: "Outcome",
@@ -22,7 +21,7 @@ window.NW_TEXTS = {
     confirmApply: "Apply the plan to {n} modules?",
     who: "{name} ({role})", viewerNote: "viewer: changes are disabled",
     // field rules
-    errName: "At most 21 bytes in the module code page ({bytes} now)",
+    errName: "At most {size} bytes in the module code page ({bytes} now)",
     errNameChars: "A character the module code page does not have",
     errIp: "Four numbers 0-255 joined by dots", errPort: "A port 1-65535",
     // warnings
@@ -61,8 +60,7 @@ window.NW_TEXTS = {
     title: "Nodewright 网络参数配置", language: "语言", moduleList: "模块列表", search: "搜索模块",
     filter: "筛选", hint: "双击模块列表中的模块，可以获取对应模块的配置（或在行上按回车键）",
     colName: "模块名", colIp: "模块IP", colMac: "模块MAC", colWarning: "警告", parameters: "网络参数配置",
-    name: "模块名:", mode: "工作模式:", ip: "模块IP:", mask: "子网掩码:", gateway: "默认网关:",
-    port: "模块端口:", targetIp: "目的IP:", targetPort: "目的端口:", write: "配置模块",
+    write: "配置模块",
     reset: "复位模块", plansHeading: "配置计划与备份", planFile: "计划文件（CSV 或 JSON）",
     applyPlan: "执行计划", backupJson: "备份（JSON）", backupCsv: "备份（CSV）",
     planDiff: "计划将做的更改", colOutcome: "结果", colField: "字段", colFrom: "原值", colTo: "新值",
@@ -73,7 +71,7 @@ window.NW_TEXTS = {
     confirmWrite: "将表单写入模块 {name}（{mac}）？", confirmReset: "复位模块 {name}（{mac}）？",
     confirmUndo: "将更改 #{id} 之前读取的值写回模块 {mac}？", confirmApply: "对 {n} 个模块执行计划？",
     who: "{name}（{role}）", viewerNote: "只读用户：不能更改",
-    errName: "在模块代码页中最多 21 个字节（现在 {bytes} 个）", errNameChars: "模块代码页中没有的字符",
+    errName: "在模块代码页中最多 {size} 个字节（现在 {bytes} 个）", errNameChars: "模块代码页中没有的字符",
     errIp: "用点分隔的四个 0-255 的数字", errPort: "端口 1-65535",
     shared_ip: "另一个模块使用相同的 IP", outside_subnet: "IP 不在本适配器的子网内", unreadable_ip: "IP 不是点分地址",
     searching: "正在搜索设备...", searchDone: "设备搜索完成!", searchNone: "接收失败...",

@@ -61,8 +61,31 @@ async function confirmNaming(page, words) {
   await page.click("#confirm-yes");
 }
 
+// The form's rows as the page shows them: each label's box, its text, and the box's kind of input.
+const formRows = (page) => page.$$eval("#config label", (labels) => labels.map((l) => {
+  const box = document.getElementById(l.htmlFor);
+  const error = document.getElementById("e-" + box.name);
+  return {box: box.id, text: l.textContent, tag: box.tagName, inputMode: box.inputMode,
+    describedBy: box.getAttribute("aria-describedby"), alert: error && error.getAttribute("role")};
+}));
+
+// The rows the field document asks for: a list for the work mode, and an input with its error line
+// otherwise (decimal keys for addresses, digits for ports).
+const wantedRows = (fields, language) => fields.map((f) => {
+  const list = f.kind === "work_mode";
+  return {box: "f-" + f.key, text: f.label[language], tag: list ? "SELECT" : "INPUT",
+    inputMode: {ipv4: "decimal", port: "numeric"}[f.kind] || "",
+    describedBy: list ? null : "e-" + f.key, alert: list ? null : "alert"};
+});
+
 async function main() {
   const {context, page} = await open("operator", env.NW_OPERATOR_TOKEN, "en-US");
+
+  step("the form has one row per field the server describes, in its order");
+  const fields = await page.evaluate(async () => (await (await fetch("/api/v1/fields")).json()).fields);
+  assert.ok(fields.length > 0, "the server describes the fields");
+  assert.deepEqual(await formRows(page), wantedRows(fields, "en"));
+  const firstOf = (kind) => fields.find((f) => f.kind === kind).key;
 
   step("the table fills with all 50 modules");
   await search(page);
@@ -84,9 +107,18 @@ async function main() {
   await page.click(`#modules tbody tr[data-mac="${mac}"]`);
   await expectStatus(page, "Successfully obtained configuration");
   assert.equal(await page.inputValue("#f-name"), "SIM MODULE 3");
+  const [portKey, ipv4Key] = [firstOf("port"), firstOf("ipv4")];
+  const kept = {port: await page.inputValue("#f-" + portKey), ipv4: await page.inputValue("#f-" + ipv4Key)};
   await page.fill("#f-name", "A name far too long for a module");
+  await page.fill("#f-" + portKey, "65536");
+  await page.fill("#f-" + ipv4Key, "192.168.1.256");
   await page.click("#write");
   assert.match(await page.textContent("#e-name"), /21 bytes/, "the 21-byte rule is shown");
+  assert.equal(await page.textContent("#e-" + portKey), "A port 1-65535");
+  assert.equal(await page.textContent("#e-" + ipv4Key), "Four numbers 0-255 joined by dots");
+  await page.fill("#f-" + portKey, kept.port);
+  await page.fill("#f-" + ipv4Key, kept.ipv4);
+  assert.equal(await page.textContent("#e-" + portKey), "", "a good value clears its error");
   await page.fill("#f-name", "Line 3 gateway");
   await page.fill("#f-ip", "192.168.1.203");
   await page.click("#write");
@@ -160,6 +192,7 @@ async function main() {
   assert.equal(await page.textContent("#modules-heading"), "模块列表");
   assert.equal(await page.textContent("#search"), "搜索模块");
   assert.equal(await page.textContent("#write"), "配置模块");
+  assert.deepEqual(await formRows(page), wantedRows(fields, "zh"), "the labels follow the language");
   await page.click("#search");
   await expectStatus(page, "设备搜索完成!");
   await page.click(`#modules tbody tr[data-mac="02:00:00:00:00:02"]`);
