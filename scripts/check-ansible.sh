@@ -171,6 +171,20 @@ for h in site1 site2; do
     fail "$h: not every module of the backup was unchanged"
 done
 
+step "the collection takes every key the command line's backup writes"
+PYTHONPATH=$COLLECTIONS $PY - "$WORK/site1/backup.json" <<'PYEOF' || fail "the collection lacks plan keys"
+import json
+import sys
+from ansible_collections.nodewright.site.plugins.module_utils.plan_file import PLAN_KEYS
+from ansible_collections.nodewright.site.plugins.modules.plan import PLAN_ENTRY_ARGS
+
+with open(sys.argv[1], encoding='utf-8') as backup:
+    written = set().union(*(entry.keys() for entry in json.load(backup)))
+for known, where in ((set(PLAN_KEYS), 'PLAN_KEYS'), (set(PLAN_ENTRY_ARGS), 'PLAN_ENTRY_ARGS')):
+    if not written <= known:
+        sys.exit('check-ansible: %s lacks %s' % (where, ', '.join(sorted(written - known))))
+PYEOF
+
 step "site 2 with every tenth module silent fails naming them; site 1 succeeds"
 start_sim 2 --fault every=10:silent
 write_inventory
