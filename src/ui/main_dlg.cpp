@@ -250,9 +250,7 @@ int CMainDlg::WorkModeIndex() const { return ui_->field_mode->currentIndex(); }
 
 void CMainDlg::SetWorkModeIndex(int index) { ui_->field_mode->setCurrentIndex(index); }
 
-int CMainDlg::WorkModeItemData(int index) const {
-  return ui_->field_mode->itemData(index).toInt();
-}
+int CMainDlg::WorkModeItemData(int index) const { return ui_->field_mode->itemData(index).toInt(); }
 
 void CMainDlg::SetWorkModeItemData(int index, int data) {
   ui_->field_mode->setItemData(index, data);
