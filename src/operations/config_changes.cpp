@@ -40,12 +40,9 @@ void ApplyChanges(const ConfigChanges& c, ParamsBlock& b) {
     if (!value) return;
     if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>) {
       // The same name again keeps every byte of the field, those after its NUL too.
-      if (*value != ReadFieldText(b.data(), spec)) WriteFieldText(b.data(), spec, *value);
-    } else if (spec.kind == FieldKind::kWorkMode) {
-      b[spec.at] = WorkModeToByte(static_cast<int>(*value));
-    } else {
-      WriteFieldNumber(b.data(), spec, static_cast<std::uint32_t>(*value));
+      if (*value == ReadFieldText(b.data(), spec)) return;
     }
+    WriteFieldValue(b.data(), spec, *value);
   });
 }
 

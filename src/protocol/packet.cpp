@@ -83,13 +83,7 @@ void EncodeModuleParams(const ModuleParams& params, ModulePacket& p) {
   std::uint8_t* block = p.bytes.data() + offset::kBody;
   // In table order: a full 21-byte name is followed by the mode byte, not by a NUL.
   ForEachField(params, [block](const FieldSpec& spec, const auto& value) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-      WriteFieldText(block, spec, value);
-    } else if (spec.kind == FieldKind::kWorkMode) {
-      block[spec.at] = WorkModeToByte(static_cast<int>(value));
-    } else {
-      WriteFieldNumber(block, spec, static_cast<std::uint32_t>(value));
-    }
+    WriteFieldValue(block, spec, value);
   });
 }
 

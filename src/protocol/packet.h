@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "field_bytes.h"
 #include "module_fields.h"
 
 namespace nw {
@@ -70,9 +72,24 @@ struct ModulePacket {
 int WorkModeFromByte(std::uint8_t byte);
 std::uint8_t WorkModeToByte(int index);
 bool IsWorkModeIndex(int index);
+// The index a module reads back once a form index was sent: 0-3 as it is, anything else as 3.
+inline int WorkModeReadBack(int index) { return WorkModeFromByte(WorkModeToByte(index)); }
 
 inline constexpr const char* kWorkModeNames[4] = {"TCP_Server", "TCP_Client", "UDP_Server",
                                                   "UDP_Client"};
+
+// One field's value into a parameter block, by the field's kind: the name's bytes NUL-padded,
+// the work mode's index as its byte, an address or a port in its byte order.
+template <typename Value>
+void WriteFieldValue(std::uint8_t* block, const FieldSpec& spec, const Value& value) {
+  if constexpr (std::is_same_v<Value, std::string>) {
+    WriteFieldText(block, spec, value);
+  } else if (spec.kind == FieldKind::kWorkMode) {
+    block[spec.at] = WorkModeToByte(static_cast<int>(value));
+  } else {
+    WriteFieldNumber(block, spec, static_cast<std::uint32_t>(value));
+  }
+}
 
 struct SearchAnswer {
   std::string ip;    // bytes as received

@@ -110,7 +110,7 @@ Json ModuleConfigJson(const ModuleParams& p, CodePage page) {
       module[key] = FieldNumberText(spec.kind, static_cast<std::uint32_t>(value));
       // The work mode also as the index the module reads (0xFF and above 2 read as 3).
       if (spec.kind == FieldKind::kWorkMode) {
-        module[key + "_index"] = WorkModeFromByte(WorkModeToByte(static_cast<int>(value)));
+        module[key + "_index"] = WorkModeReadBack(static_cast<int>(value));
       }
     }
   });

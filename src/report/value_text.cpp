@@ -180,7 +180,7 @@ const char* FieldNumberExpected(FieldKind kind) {
 std::string FieldNumberText(FieldKind kind, std::uint32_t value) {
   switch (kind) {
     case FieldKind::kWorkMode:
-      return kWorkModeNames[WorkModeFromByte(WorkModeToByte(static_cast<int>(value)))];
+      return kWorkModeNames[WorkModeReadBack(static_cast<int>(value))];
     case FieldKind::kIpv4:
       return FormatIpv4(value);
     case FieldKind::kPort:
